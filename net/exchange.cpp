@@ -1,0 +1,140 @@
+// Exchange and close: the connection event, the UDP request, the reply,
+// and the close that reports the time.
+#include "log/log.h"
+#include "messages/messages.h"
+#include "net/net.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+#include "timeresult/timeresult.h"
+#include "zotar.h"
+
+static void LogLine(LPCSTR format, int value) {
+  HDC dc = GetDC(MainWindow);
+  LogPrint(dc, -1, 0, format, value);
+  ReleaseDC(MainWindow, dc);
+}
+
+LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  if (QueryState != QS_CONNECT) return 0;
+  INT16 error = static_cast<INT16>(WSAGETSELECTERROR(lParam));
+  if (error != 0) {
+    QueryState = QS_FAILED;
+    ReportError(IDS_NOCONNECT, error);
+    FinishQuery();
+    return 0;
+  }
+  WORD event = WSAGETSELECTEVENT(lParam);
+  if (event != FD_CONNECT) LogLine("Huh... Expected a FD_CONNECT (%d)", event);
+  if (wParam != TimeSocket) {
+    ReportError(IDS_BROKENWINSOCK, 10000);
+    return 0;
+  }
+  if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_DATA, FD_READ | FD_CLOSE) == SOCKET_ERROR) {
+    QueryState = QS_FAILED;
+    ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+    FinishQuery();
+    return 0;
+  }
+
+  HDC dc;
+  if (AppSettings.UseTCP) {
+    dc = GetDC(MainWindow);
+    LogPrint(dc, -1, 0, "[%s]", QueryHost);
+    ReleaseDC(MainWindow, dc);
+    QueryState = QS_TCPWAIT;
+    return 0;
+  }
+
+  QueryState = QS_UDPWAIT;
+  dc = GetDC(MainWindow);
+  LogPrint(dc, -1, 0, "sending UDP datagram");
+  ReleaseDC(MainWindow, dc);
+  KillTimer(hwnd, QUERY_TIMER);
+  ResetRetries();
+  if (!SendTimeRequest(TimeSocket)) {
+    ReportError(IDS_NOSEND, static_cast<INT16>(WSAGetLastError()));
+    FinishQuery();
+    return 0;
+  }
+  TimerSeconds = NextUdpWait();
+  if (!ArmTimer(TimerSeconds)) FinishQuery();
+  return 0;
+}
+
+BOOL SendTimeRequest(SOCKET s) {
+  char request[4] = {'\n', 0, 0, 0};
+  return send(s, request, 1, 0) == 1;
+}
+
+// Selects the reply's notifications again; false after reporting a failure.
+static BOOL SelectData(SOCKET s) { return WSAAsyncSelect(s, NetWindow, WM_NET_DATA, FD_READ | FD_CLOSE) != SOCKET_ERROR; }
+
+LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  INT16 error = static_cast<INT16>(WSAGETSELECTERROR(lParam));
+  if (error != 0) {
+    ReportError(IDS_NOCONNECT, error);
+    FinishQuery();
+    return 0;
+  }
+  if (wParam != TimeSocket) return 0;
+
+  WORD event = WSAGETSELECTEVENT(lParam);
+  if (event == FD_READ) {
+    if (WSAAsyncSelect(TimeSocket, hwnd, WM_NET_DATA, FD_CLOSE) == SOCKET_ERROR) {
+      QueryState = QS_FAILED;
+      ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+      FinishQuery();
+      return 0;
+    }
+    BYTE reply[4];
+    int count = recv(TimeSocket, reinterpret_cast<char*>(reply), sizeof reply, 0);
+    if (count == SOCKET_ERROR) {
+      TimeValue = 0;
+      int recv_error = WSAGetLastError();
+      if (recv_error == WSAEWOULDBLOCK) {
+        if (!SelectData(TimeSocket)) {
+          int select_error = WSAGetLastError();
+          QueryState = QS_FAILED;
+          CloseTimeSocket(TimeSocket);
+          ShowErrorBox(static_cast<INT16>(select_error));
+          FinishQuery();
+        }
+        return 0;
+      }
+      QueryState = QS_FAILED;
+      CloseTimeSocket(TimeSocket);
+      ReportError(IDS_NORECV, static_cast<INT16>(recv_error));
+      FinishQuery();
+      return 0;
+    }
+    if (QueryState == QS_TCPWAIT || QueryState == QS_UDPWAIT) {
+      QueryState = QS_RECEIVED;
+      DWORD network = 0;
+      BYTE* to = reinterpret_cast<BYTE*>(&network);
+      for (int i = 0; i < 4; ++i) to[i] = reply[i];
+      TimeValue = count == 4 ? ntohl(network) : 0;
+    }
+    if (!SelectData(TimeSocket)) {
+      QueryState = QS_FAILED;
+      ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+      FinishQuery();
+      return 0;
+    }
+    PostMessage(NetWindow, WM_NET_DATA, TimeSocket, FD_CLOSE);
+    return 0;
+  }
+  if (event == FD_CLOSE) {
+    if (TimerSeconds != 0) {
+      TimerSeconds = 0;
+      KillTimer(hwnd, QUERY_TIMER);
+    }
+    if (QueryState == QS_CLOSING) return 0;
+    CloseTimeSocket(TimeSocket);
+    ReportTime(TimeValue);
+    LogFinish();
+    FinishQuery();
+    return 0;
+  }
+  LogLine("Huh... Expected a FD_CONNECT | FD_CLOSE (%d)", event);
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The engine's data, shared by the network window's handlers.
+#include "net/net.h"
+
+HWND NetWindow;
+WORD QueryState = QS_SERVICE;
+SOCKET TimeSocket = INVALID_SOCKET;
+HANDLE LookupTask;
+INT16 TimerSeconds;
+INT16 WatchdogSeconds;
+LONG CorrectionSeconds;
+DWORD TimeValue;
+WORD ServicePort;
+char QueryHost[65];
+char LookupBuffer[MAXGETHOSTSTRUCT];

@@ -1,0 +1,191 @@
+// The query lifecycle: the network window, the start of a query, its stop,
+// the orderly close of its socket, and the end of every query.
+#include "log/log.h"
+#include "messages/messages.h"
+#include "net/net.h"
+#include "settings/settings.h"
+#include "shell/history.h"
+#include "shell/shell.h"
+#include "w16crt.h"
+#include "zotar.h"
+
+using namespace w16crt;
+
+typedef LRESULT (*NETHANDLER)(HWND, UINT, WPARAM, LPARAM);
+
+struct NETROW {
+  UINT message;
+  NETHANDLER handler;
+};
+
+static const NETROW NetMessageTable[] = {
+    {WM_NET_SERVICE, OnServiceReply}, {WM_NET_HOST, OnHostReply}, {WM_NET_CONNECT, OnConnectEvent},
+    {WM_NET_DATA, OnDataEvent},       {WM_TIMER, OnQueryTimer},   {WM_CLOSE, OnNetClose},
+    {WM_DESTROY, OnNetDestroy},
+};
+
+BOOL RegisterNetClass() {
+  WNDCLASS wc;
+  wc.style = 0;
+  wc.lpfnWndProc = NetWndProc;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = AppInstance;
+  wc.hIcon = 0;
+  wc.hCursor = 0;
+  wc.hbrBackground = 0;
+  wc.lpszMenuName = nullptr;
+  wc.lpszClassName = "Veskorn.NetWindow";
+  return RegisterClass(&wc) != 0;
+}
+
+BOOL CreateNetWindow(HWND main_window, INT16 tcp_timeout, INT16, INT16) {
+  (void)main_window;  // MainWindow is the owner of every box and the window of the log
+  WatchdogSeconds = tcp_timeout > 65 ? 65 : tcp_timeout;
+  TimerSeconds = 0;
+  TimeValue = 0;
+  TimeSocket = INVALID_SOCKET;
+  LookupTask = 0;
+  NetWindow = CreateWindow("Veskorn.NetWindow", nullptr, WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, MainWindow, 0, AppInstance, nullptr);
+  return NetWindow != 0;
+}
+
+LRESULT NetWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (const NETROW& row : NetMessageTable)
+    if (row.message == msg) return row.handler(hwnd, msg, wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnOpen(HWND, UINT, WPARAM, LPARAM) {
+  SetFrameTitle(nullptr);
+  HistoryAdd(AppSettings.HostName);
+  QueryBusy = 1;
+  CurrentCursor = LoadCursor(0, IDC_WAIT);
+  SetCursor(CurrentCursor);
+  LogFreeLines(LogView.firstLine);
+  LogView.firstLine = 0;
+  LogView.lineCount = 0;
+  LogSetTopLine(0);
+  StartQuery(AppSettings.HostName);
+  // A command-line query that has already ended has closed the window.
+  if (IsWindow(MainWindow)) RepaintFrame();
+  return 0;
+}
+
+LRESULT OnAutoStart(HWND, UINT, WPARAM, LPARAM) {
+  PostMessage(MainWindow, WM_COMMAND, IDM_OPEN, 0);
+  return 0;
+}
+
+void StartQuery(LPCSTR host) {
+  CorrectionSeconds = AppSettings.CorrectionText[0] ? atol(AppSettings.CorrectionText) : 0;
+  TimeValue = 0;
+  TimerSeconds = WatchdogSeconds;
+  QueryState = QS_CONNECT;
+  lstrcpyn(QueryHost, host, sizeof QueryHost);
+  LogReset();
+
+  if (TimerSeconds > 0) {
+    while (!SetTimer(NetWindow, QUERY_TIMER, static_cast<UINT>(TimerSeconds * 1000), nullptr)) {
+      if (MessageBox(MainWindow, "Unable to register watchdog timer!", "Clockwell",
+                     MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDCANCEL) {
+        TimerSeconds = 0;
+        FinishQuery();
+        return;
+      }
+    }
+  }
+
+  HDC dc = GetDC(MainWindow);
+  LogPrint(dc, 1, 0, "Resolving %s...", QueryHost);
+  ReleaseDC(MainWindow, dc);
+
+  QueryState = QS_SERVICE;
+  LookupTask = WSAAsyncGetServByName(NetWindow, WM_NET_SERVICE, "time", AppSettings.UseTCP ? "tcp" : "udp",
+                                     LookupBuffer, MAXGETHOSTSTRUCT);
+  if (LookupTask == 0) {
+    // Nothing is pending: the query ends here rather than waiting for a
+    // watchdog that may never fire.
+    ReportError(IDS_NOSERVICE, static_cast<INT16>(WSAGetLastError()));
+    FinishQuery();
+  }
+}
+
+void StopQuery() {
+  if (TimerSeconds != 0) {
+    TimerSeconds = 0;
+    KillTimer(NetWindow, QUERY_TIMER);
+  }
+  if (LookupTask != 0) {
+    CancelLookup(LookupTask);
+    // A reply or time-out still queued for this query then matches nothing.
+    LookupTask = 0;
+  }
+  if (TimeSocket != INVALID_SOCKET) CloseTimeSocket(TimeSocket);
+}
+
+void CancelLookup(HANDLE task) {
+  if (task == 0) return;
+  if (WSACancelAsyncRequest(task) == SOCKET_ERROR) {
+    int error = WSAGetLastError();
+    if (error != WSAEALREADY && error != WSAEINVAL) ReportError(IDS_NOCANCEL, static_cast<INT16>(error));
+  }
+}
+
+void CloseTimeSocket(SOCKET s) {
+  if (s == INVALID_SOCKET) return;
+  if (shutdown(s, 1) == SOCKET_ERROR) {
+    // A socket that never connected has nothing to shut down.
+    int error = WSAGetLastError();
+    if (error != WSAENOTCONN) ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
+  }
+  QueryState = QS_CLOSING;
+  char drain[80];
+  for (int rounds = 0; rounds < 1000; ++rounds) {
+    int n = recv(s, drain, sizeof drain, 0);
+    if (n > 0) continue;
+    if (n == SOCKET_ERROR) {
+      int error = WSAGetLastError();
+      if (error != WSAEWOULDBLOCK) ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
+    }
+    break;
+  }
+  WSAAsyncSelect(s, NetWindow, 0, 0);
+  closesocket(s);
+  TimeSocket = INVALID_SOCKET;
+}
+
+void FinishQuery() {
+  StopQuery();
+  if (!IsWindow(MainWindow)) return;  // a second end after a command-line close
+  LogPublish(&LogView.firstLine, &LogView.lineCount);
+  SetFrameTitle(AppSettings.HostName);
+  LogSetTopLine(0);
+  LogUpdateScrollBar();
+  RepaintFrame();
+  QueryBusy = 0;
+  CurrentCursor = LoadCursor(0, IDC_ARROW);
+  SetCursor(CurrentCursor);
+  for (int slot = 0; slot < HISTORY_SIZE; ++slot) {
+    if (HostHistory[slot][0] == '\0') continue;
+    MainMenu = GetMenu(MainWindow);
+    CheckMenuItem(GetSubMenu(MainMenu, 0), IDM_HISTORY1 + slot, MF_BYCOMMAND | MF_UNCHECKED);
+    EnableMenuItem(MainMenu, IDM_HISTORY1 + slot, MF_BYCOMMAND | MF_ENABLED);
+  }
+  if (CommandLineMode) SendMessage(MainWindow, WM_CLOSE, 0, 0);
+}
+
+LRESULT OnNetClose(HWND hwnd, UINT, WPARAM, LPARAM) {
+  KillTimer(hwnd, QUERY_TIMER);
+  TimerSeconds = 0;
+  CancelLookup(LookupTask);
+  LookupTask = 0;
+  CloseTimeSocket(TimeSocket);
+  return 0;
+}
+
+LRESULT OnNetDestroy(HWND, UINT, WPARAM, LPARAM) {
+  PostQuitMessage(0);
+  return 0;
+}

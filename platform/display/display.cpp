@@ -1,0 +1,66 @@
+#include "display/display.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/headless/headless.h"
+#include "display/terminal/terminal.h"
+
+namespace w16 {
+
+void Display::Wait(std::vector<pollfd>& fds, int timeout_ms) {
+  int r;
+  do {
+    r = poll(fds.data(), fds.size(), timeout_ms);
+  } while (r < 0 && errno == EINTR && timeout_ms < 0);
+}
+
+namespace {
+
+std::unique_ptr<Display>& Slot() {
+  static std::unique_ptr<Display> d;
+  return d;
+}
+
+// The FLTK display lives in a module beside the executable, loaded only when
+// it will be used.
+std::unique_ptr<Display> LoadFltk() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return nullptr;
+  exe[n] = '\0';
+  std::string dir(exe);
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) return nullptr;
+  using Make = Display* (*)();
+  auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
+  if (!make) return nullptr;
+  return std::unique_ptr<Display>(make());  // null when the X display cannot be opened
+}
+
+}  // namespace
+
+std::unique_ptr<Display> ChooseDisplay() {
+  const char* want = std::getenv("CLOCKWELL_DISPLAY");
+  std::string kind = want ? want : "";
+  if (kind == "headless") return MakeHeadlessDisplay();
+  if (kind == "terminal") return std::make_unique<TerminalDisplay>();
+  const char* x = std::getenv("DISPLAY");
+  if (kind == "fltk" || (kind.empty() && x && *x)) {
+    if (auto d = LoadFltk()) return d;
+  }
+  return std::make_unique<TerminalDisplay>();
+}
+
+Display& TheDisplay() {
+  if (!Slot()) Slot() = MakeHeadlessDisplay();
+  return *Slot();
+}
+
+void InstallDisplay(std::unique_ptr<Display> display) { Slot() = std::move(display); }
+
+}  // namespace w16

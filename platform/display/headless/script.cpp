@@ -1,0 +1,140 @@
+#include "display/headless/script.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "w16types.h"
+
+namespace w16 {
+namespace {
+
+struct Name {
+  const char* name;
+  int value;
+};
+
+const Name kKeys[] = {
+    {"VK_BACK", VK_BACK},   {"VK_TAB", VK_TAB},     {"VK_RETURN", VK_RETURN}, {"VK_ESCAPE", VK_ESCAPE},
+    {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT},     {"VK_END", VK_END},
+    {"VK_HOME", VK_HOME},   {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
+    {"VK_DOWN", VK_DOWN},   {"VK_DELETE", VK_DELETE}, {"VK_F4", VK_F4},       {"F4", VK_F4},
+};
+const Name kScroll[] = {{"SB_LINEUP", SB_LINEUP},     {"SB_LINEDOWN", SB_LINEDOWN},       {"SB_PAGEUP", SB_PAGEUP},
+                        {"SB_PAGEDOWN", SB_PAGEDOWN}, {"SB_THUMBPOSITION", SB_THUMBPOSITION}, {"SB_THUMBTRACK", SB_THUMBTRACK},
+                        {"SB_TOP", SB_TOP},           {"SB_BOTTOM", SB_BOTTOM},           {"SB_ENDSCROLL", SB_ENDSCROLL}};
+const Name kButtons[] = {{"OK", IDOK},       {"Cancel", IDCANCEL}, {"Abort", IDABORT}, {"Retry", IDRETRY},
+                         {"Ignore", IDIGNORE}, {"Yes", IDYES},     {"No", IDNO}};
+const Name kSys[] = {{"close", SC_CLOSE}, {"size", SC_SIZE},         {"move", SC_MOVE},
+                     {"minimize", SC_MINIMIZE}, {"maximize", SC_MAXIMIZE}, {"restore", SC_RESTORE}};
+
+template <size_t N>
+bool Lookup(const std::string& word, const Name (&names)[N], int* out) {
+  for (const Name& n : names)
+    if (strcasecmp(n.name, word.c_str()) == 0) {
+      *out = n.value;
+      return true;
+    }
+  char* end = nullptr;
+  long v = std::strtol(word.c_str(), &end, 0);
+  if (word.empty() || *end) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool Number(const std::string& word, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(word.c_str(), &end, 0);
+  if (word.empty() || *end) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error) {
+  *out = ScriptCommand{};
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  if (verb.empty() || verb[0] == '#') return true;
+  std::string x, y;
+  auto need = [&](bool ok, const char* what) {
+    if (!ok) *error = std::string("expected ") + what + " after " + verb;
+    return ok;
+  };
+  if (verb == "menu") {
+    out->verb = ScriptVerb::Menu;
+    in >> x;
+    return need(Number(x, &out->a), "a command id");
+  }
+  if (verb == "sysmenu") {
+    out->verb = ScriptVerb::SystemMenu;
+    in >> x;
+    return need(Lookup(x, kSys, &out->a), "a system command");
+  }
+  if (verb == "key") {
+    out->verb = ScriptVerb::Key;
+    in >> x;
+    if (x == "alt") {
+      out->alt = true;
+      in >> x;
+    }
+    return need(Lookup(x, kKeys, &out->a), "a virtual key");
+  }
+  if (verb == "type") {
+    out->verb = ScriptVerb::Type;
+    std::getline(in, out->text);
+    if (!out->text.empty() && out->text[0] == ' ') out->text.erase(0, 1);
+    return true;
+  }
+  if (verb == "scroll") {
+    out->verb = ScriptVerb::Scroll;
+    in >> x >> y;
+    if (!y.empty() && !Number(y, &out->b)) return need(false, "a thumb position");
+    return need(Lookup(x, kScroll, &out->a), "a scroll code");
+  }
+  if (verb == "answer") {
+    out->verb = ScriptVerb::Answer;
+    in >> x;
+    return need(Lookup(x, kButtons, &out->a), "a button");
+  }
+  if (verb == "close") {
+    out->verb = ScriptVerb::Close;
+    return true;
+  }
+  if (verb == "wait") {
+    out->verb = ScriptVerb::Wait;
+    in >> x;
+    return need(Number(x, &out->a) && out->a >= 0, "milliseconds");
+  }
+  if (verb == "activate" || verb == "deactivate") {
+    out->verb = ScriptVerb::Activate;
+    out->a = verb == "activate";
+    return true;
+  }
+  if (verb == "resize") {
+    out->verb = ScriptVerb::Resize;
+    in >> x >> y;
+    return need(Number(x, &out->a) && Number(y, &out->b), "a client width and height");
+  }
+  if (verb == "minimize") {
+    out->verb = ScriptVerb::Minimize;
+    return true;
+  }
+  if (verb == "restore") {
+    out->verb = ScriptVerb::Restore;
+    return true;
+  }
+  if (verb == "dump") {
+    out->verb = ScriptVerb::Dump;
+    return true;
+  }
+  *error = "unknown action " + verb;
+  return false;
+}
+
+}  // namespace w16

@@ -1,0 +1,84 @@
+// The headless display as a test sees it: a person at a screen who acts
+// when the program waits, and sees what a person would see.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "w16types.h"
+
+namespace w16test {
+
+struct BoxRecord {
+  HWND owner = 0;
+  std::string title;
+  std::string text;
+  UINT style = 0;
+  std::vector<int> buttons;
+  int default_button = 0;
+  int answer = 0;
+  UINT beep = 0xFFFF;  // the beep that came just before the box, 0xFFFF for none
+};
+
+struct MenuItemView {
+  std::string text;
+  UINT id = 0;
+  bool separator = false;
+  bool grayed = false;
+  bool checked = false;
+  bool popup = false;
+};
+
+struct ScrollView {
+  int min = 0, max = 0, pos = 0;
+};
+
+class Screen {
+ public:
+  // ---- acting: queued, taken in order whenever the program waits ----------
+  void Menu(UINT id);          // opens the item's popup and chooses the item
+  void OpenMenu(int pos);      // drops a popup down without choosing
+  void SystemMenu(UINT sc);
+  void Key(UINT vk, bool alt = false);
+  void Type(const std::string& text);
+  void Scroll(int code, int pos = 0);
+  void Answer(int button);     // waits for a box, then presses the button
+  void Close();                // the close button of the main window
+  void Wait(uint64_t ms);      // lets time pass on the simulated clock
+  void Activate(bool active);
+  void Resize(int client_width, int client_height);
+  void Minimize();
+  void Restore();
+  void MouseMove(int x, int y);
+  void Then(std::function<void()> check);
+  void Dump();                 // writes the client rows into the transcript
+
+  // ---- seeing ---------------------------------------------------------------
+  HWND Main() const;  // the first top-level window with a caption
+  std::string Caption(HWND hwnd = 0) const;
+  std::vector<std::string> Captions() const;  // every caption the main window showed
+  std::vector<std::string> Rows(HWND hwnd = 0) const;  // client text by row
+  std::string Row(int row, HWND hwnd = 0) const;
+  ScrollView ScrollBar(HWND hwnd = 0) const;
+  std::vector<MenuItemView> MenuItems(int popup, HWND hwnd = 0) const;
+  std::vector<MenuItemView> SystemMenuItems(HWND hwnd = 0) const;
+  const std::vector<BoxRecord>& Boxes() const;
+  bool BoxOpen() const;
+  const std::vector<UINT>& Beeps() const;
+  bool WaitCursor() const;
+  bool Minimized(HWND hwnd = 0) const;
+  HWND Focus() const;
+  const std::vector<std::string>& Transcript() const;
+  // Set when the script ran out while the program could not go on by
+  // itself: the display then closed the program.
+  bool Stuck() const;
+  COLORREF RowColor(int row, bool background, HWND hwnd = 0) const;
+};
+
+// Installs the headless display (once per process; ResetPlatform clears
+// its records and actions) and returns its screen.
+Screen& Headless();
+
+}  // namespace w16test

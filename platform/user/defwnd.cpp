@@ -1,0 +1,68 @@
+// Default window handling and activation.
+#include "display/display.h"
+#include "user/internal.h"
+#include "user/window.h"
+
+namespace w16 {
+
+void ForgetTimersOf(HWND hwnd);
+
+void Activate(HWND hwnd) {
+  auto& wm = TheWindows();
+  Window* w = wm.Get(hwnd);
+  if (!w || wm.active == hwnd) return;
+  HWND old = wm.active;
+  wm.active = hwnd;
+  if (Window* o = wm.Get(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd, o->minimized ? 1 : 0));
+  w = wm.Get(hwnd);
+  if (w) SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELONG(old, w->minimized ? 1 : 0));
+}
+
+void ForgetWindow(HWND hwnd) { ForgetTimersOf(hwnd); }
+
+}  // namespace w16
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  w16::Window* w = w16::TheWindows().Get(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          SendMessage(hwnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(lParam) == 0) SetFocus(hwnd);
+      return 0;
+    case WM_GETTEXTLENGTH:
+      return GetWindowTextLength(hwnd);
+    case WM_GETTEXT:
+      return GetWindowText(hwnd, reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<DWORD>(lParam))), wParam);
+    case WM_SETTEXT:
+      return 0;
+    default:
+      return 0;
+  }
+}

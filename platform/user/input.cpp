@@ -1,0 +1,106 @@
+#include "user/input.h"
+
+#include "display/display.h"
+#include "user/internal.h"
+#include "user/menu.h"
+#include "user/window.h"
+
+namespace w16::input {
+
+bool Accepts(HWND hwnd) {
+  auto& wm = TheWindows();
+  Window* w = wm.Get(hwnd);
+  // Input goes to a window only while it and its top-level window are
+  // enabled; a modal box disables its owner.
+  for (int depth = 0; w && depth < 16; ++depth) {
+    if (!w->enabled) return false;
+    if (!w->parent) return true;
+    w = wm.Get(w->parent);
+  }
+  return false;
+}
+
+void OpenPopup(HWND hwnd, int pos, bool system_menu) {
+  if (!Accepts(hwnd)) return;
+  HMENU popup = system_menu ? GetSystemMenu(hwnd, FALSE) : GetSubMenu(GetMenu(hwnd), pos);
+  if (!popup) return;
+  SendMessage(hwnd, WM_INITMENU, system_menu ? popup : GetMenu(hwnd), 0);
+  SendMessage(hwnd, WM_INITMENUPOPUP, popup, MAKELONG(system_menu ? 0 : pos, system_menu ? 1 : 0));
+}
+
+bool ChooseItem(HWND hwnd, UINT id, bool system_menu) {
+  if (!Accepts(hwnd)) return false;
+  HMENU menu = system_menu ? GetSystemMenu(hwnd, FALSE) : GetMenu(hwnd);
+  UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) return false;
+  if (system_menu) PostMessage(hwnd, WM_SYSCOMMAND, id, 0);
+  else PostMessage(hwnd, WM_COMMAND, id, 0);
+  return true;
+}
+
+bool ChooseMenu(HWND hwnd, UINT id) {
+  int pos = 0;
+  if (!FindPopupOf(GetMenu(hwnd), id, &pos)) return false;
+  OpenPopup(hwnd, pos, false);
+  return ChooseItem(hwnd, id, false);
+}
+
+bool ChooseSystemMenu(HWND hwnd, UINT sc) {
+  OpenPopup(hwnd, 0, true);
+  return ChooseItem(hwnd, sc, true);
+}
+
+void KeyDown(HWND hwnd, UINT vk, bool alt) {
+  if (!Accepts(hwnd)) return;
+  PostMessage(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, alt ? MAKELONG(1, 0x2000) : 1);
+}
+
+void Char(HWND hwnd, char c) {
+  if (!Accepts(hwnd)) return;
+  PostMessage(hwnd, WM_CHAR, static_cast<BYTE>(c), 1);
+}
+
+void Scroll(HWND hwnd, int code, int pos) {
+  if (!Accepts(hwnd)) return;
+  PostMessage(hwnd, WM_VSCROLL, static_cast<WPARAM>(code), MAKELONG(pos, 0));
+}
+
+void CloseButton(HWND hwnd) {
+  if (!Accepts(hwnd)) return;
+  PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void MouseMove(HWND hwnd, int x, int y) {
+  if (!TheWindows().Get(hwnd)) return;
+  PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELONG(x, y));
+}
+
+void Activate(HWND hwnd, bool active) {
+  auto& wm = TheWindows();
+  Window* w = wm.Get(hwnd);
+  if (!w) return;
+  if (active) {
+    w16::Activate(hwnd);
+  } else if (wm.active == hwnd) {
+    wm.active = 0;
+    SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, w->minimized ? 1 : 0));
+  }
+}
+
+void Resize(HWND hwnd, int client_width, int client_height) {
+  Window* w = TheWindows().Get(hwnd);
+  if (!w) return;
+  int dw = w->w - ClientWidth(*w);
+  int dh = w->h - ClientHeight(*w);
+  SetWindowPos(hwnd, 0, 0, 0, client_width + dw, client_height + dh, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void Minimize(HWND hwnd) {
+  if (Accepts(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+}
+
+void Restore(HWND hwnd) {
+  if (Accepts(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+}
+
+}  // namespace w16::input

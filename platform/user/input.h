@@ -1,0 +1,34 @@
+// What a display calls when a person acts: each call turns into the
+// messages Windows would send or post for that input.
+#pragma once
+
+#include "user/msgbox.h"
+#include "w16api.h"
+
+namespace w16::input {
+
+// Opens the popup at `pos` of the window's menu bar (or its system menu):
+// WM_INITMENU and WM_INITMENUPOPUP are sent, as Windows does when a popup
+// drops down.
+void OpenPopup(HWND hwnd, int pos, bool system_menu);
+// Chooses a menu item whose popup is open. A grayed or disabled item does
+// nothing; returns whether the command went out.
+bool ChooseItem(HWND hwnd, UINT id, bool system_menu);
+// Opens the popup that holds `id` and chooses it, as a person would.
+bool ChooseMenu(HWND hwnd, UINT id);
+bool ChooseSystemMenu(HWND hwnd, UINT sc);
+
+void KeyDown(HWND hwnd, UINT vk, bool alt);
+void Char(HWND hwnd, char c);
+void Scroll(HWND hwnd, int code, int pos);
+void CloseButton(HWND hwnd);
+void MouseMove(HWND hwnd, int x, int y);
+void Activate(HWND hwnd, bool active);
+void Resize(HWND hwnd, int client_width, int client_height);
+void Minimize(HWND hwnd);
+void Restore(HWND hwnd);
+
+// True when the window can take input now (no modal box or dialog blocks it).
+bool Accepts(HWND hwnd);
+
+}  // namespace w16::input

@@ -1,0 +1,33 @@
+// The platform's event loop: the one place that blocks. It watches the
+// display's descriptor, the sockets with selected events and any wake-up
+// descriptor, with the time to the next timer as its timeout.
+#pragma once
+
+#include <functional>
+
+namespace w16 {
+
+class EventLoop {
+ public:
+  using Ready = std::function<void(short revents)>;
+
+  // Watches `fd` for poll(2) `events`; `ready` runs on the loop's thread
+  // inside GetMessage when the descriptor is ready. Events 0 pause the watch.
+  // Returns an id for the calls below (never 0).
+  int AddWatch(int fd, short events, Ready ready);
+  void SetWatchEvents(int id, short events);
+  void RemoveWatch(int id);
+
+  // Work in flight on another thread (a host lookup): while any is held the
+  // simulated clock does not jump ahead.
+  void Hold();
+  void Release();
+
+  // Thread-safe: runs `fn` on the loop's thread at its next turn, waking a
+  // blocked wait.
+  void RunOnLoop(std::function<void()> fn);
+};
+
+EventLoop& Loop();
+
+}  // namespace w16

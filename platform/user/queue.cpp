@@ -1,0 +1,259 @@
+// The message queue and the one blocking wait of the task.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "clock/clock.h"
+#include "display/display.h"
+#include "user/internal.h"
+#include "user/loop.h"
+#include "user/window.h"
+#include "w16test.h"
+
+namespace w16 {
+namespace {
+
+// How long the loop waits for sockets and the display before a simulated
+// clock may jump to the next timer, or a scripted display take its next step.
+constexpr int kGraceMs = 40;
+// A scripted run that waits this long for the outside world is stuck.
+constexpr int kStallMs = 10000;
+
+struct Watch {
+  int fd;
+  short events;
+  EventLoop::Ready ready;
+};
+
+struct LoopState {
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quit_code = 0;
+  std::map<int, Watch> watches;
+  int next_watch = 1;
+  int holds = 0;
+  std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
+  std::vector<std::function<void()>> cross_calls;
+  int wake_fd = -1;
+
+  LoopState() { wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+  ~LoopState() {
+    if (wake_fd >= 0) close(wake_fd);
+  }
+};
+
+LoopState& S() {
+  static LoopState s;
+  static bool registered = (OnPlatformReset([] {
+                              LoopState& st = S();
+                              st.posted.clear();
+                              st.quit = false;
+                              st.quit_code = 0;
+                              st.watches.clear();
+                              st.holds = 0;
+                              std::lock_guard<std::mutex> lock(st.cross_lock);
+                              st.cross_calls.clear();
+                            }),
+                            true);
+  (void)registered;
+  return s;
+}
+
+void RunCrossCalls() {
+  LoopState& s = S();
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> lock(s.cross_lock);
+    calls.swap(s.cross_calls);
+  }
+  for (auto& fn : calls) fn();
+}
+
+// One poll over the watches and the wake-up descriptor. Returns true when a
+// descriptor was ready (its callback has run).
+bool WaitOnce(int timeout_ms) {
+  LoopState& s = S();
+  std::vector<pollfd> fds;
+  std::vector<int> ids;
+  fds.push_back(pollfd{s.wake_fd, POLLIN, 0});
+  ids.push_back(0);
+  for (auto& [id, w] : s.watches) {
+    if (w.events == 0) continue;
+    fds.push_back(pollfd{w.fd, w.events, 0});
+    ids.push_back(id);
+  }
+  size_t before = s.posted.size();
+  TheDisplay().Wait(fds, timeout_ms);
+  bool activity = s.posted.size() != before;
+  if (fds[0].revents) {
+    uint64_t v;
+    ssize_t r = read(s.wake_fd, &v, sizeof v);
+    (void)r;
+    activity = true;
+  }
+  for (size_t i = 1; i < fds.size(); ++i) {
+    if (!fds[i].revents) continue;
+    auto it = s.watches.find(ids[i]);
+    if (it == s.watches.end() || it->second.events == 0) continue;
+    activity = true;
+    auto ready = it->second.ready;  // the callback may remove its own watch
+    ready(fds[i].revents);
+  }
+  return activity;
+}
+
+int ClampTimeout(int64_t ms) { return ms < 0 ? -1 : static_cast<int>(std::min<int64_t>(ms, 1 << 30)); }
+
+// Takes the next message in Windows' order: posted, quit, paint, timer.
+// Returns false for WM_QUIT.
+bool NextMessage(MSG* out) {
+  LoopState& s = S();
+  for (;;) {
+    RunCrossCalls();
+    if (!s.posted.empty()) {
+      *out = s.posted.front();
+      s.posted.pop_front();
+      return true;
+    }
+    if (s.quit) {
+      s.quit = false;
+      *out = MSG{0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, 0, {0, 0}};
+      return false;
+    }
+    if (TakePaint(out)) return true;
+    if (TakeDueTimer(out)) return true;
+
+    Display& d = TheDisplay();
+    Clock& clock = TheClock();
+    int64_t next = MsToNextTimer();
+    bool sim = clock.Simulated();
+    bool scripted = d.Scripted();
+    if (!sim && !scripted) {
+      WaitOnce(ClampTimeout(next));
+      continue;
+    }
+    int grace = kGraceMs;
+    if (!sim && next >= 0) grace = static_cast<int>(std::min<int64_t>(grace, next));
+    if (WaitOnce(grace)) continue;
+    if (!s.posted.empty()) continue;
+    if (d.Idle(next, s.holds > 0)) continue;
+    if (sim) {
+      SimulatedClock* simc = TheSimulatedClock();
+      if (s.holds == 0 && next >= 0) {
+        simc->AdvanceTo(simc->MonotonicMs() + static_cast<uint64_t>(next));
+        continue;
+      }
+      // Nothing can move time: wait for the outside world.
+      if (s.holds) {
+        WaitOnce(kGraceMs);
+      } else if (!WaitOnce(scripted ? kStallMs : -1) && scripted && s.posted.empty()) {
+        d.Stalled();
+      }
+      continue;
+    }
+    if (!WaitOnce(ClampTimeout(next < 0 ? kStallMs : next)) && next < 0 && s.posted.empty()) d.Stalled();
+  }
+}
+
+}  // namespace
+
+int EventLoop::AddWatch(int fd, short events, Ready ready) {
+  LoopState& s = S();
+  int id = s.next_watch++;
+  if (s.next_watch <= 0) s.next_watch = 1;
+  s.watches[id] = Watch{fd, events, std::move(ready)};
+  return id;
+}
+
+void EventLoop::SetWatchEvents(int id, short events) {
+  auto it = S().watches.find(id);
+  if (it != S().watches.end()) it->second.events = events;
+}
+
+void EventLoop::RemoveWatch(int id) { S().watches.erase(id); }
+
+void EventLoop::Hold() { ++S().holds; }
+
+void EventLoop::Release() {
+  if (S().holds > 0) --S().holds;
+}
+
+void EventLoop::RunOnLoop(std::function<void()> fn) {
+  LoopState& s = S();
+  {
+    std::lock_guard<std::mutex> lock(s.cross_lock);
+    s.cross_calls.push_back(std::move(fn));
+  }
+  uint64_t one = 1;
+  ssize_t r = write(s.wake_fd, &one, sizeof one);
+  (void)r;
+}
+
+EventLoop& Loop() {
+  static EventLoop loop;
+  S();
+  return loop;
+}
+
+bool PumpOne() {
+  MSG m;
+  if (!NextMessage(&m)) {
+    PostQuitMessage(static_cast<int>(m.wParam));
+    return false;
+  }
+  TranslateMessage(&m);
+  DispatchMessage(&m);
+  return true;
+}
+
+}  // namespace w16
+
+using w16::TheWindows;
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto& wm = TheWindows();
+  w16::Window* w = wm.Get(hwnd);
+  if (!w || !w->proc()) return 0;
+  WNDPROC proc = w->proc();
+  ++w->dispatching;
+  LRESULT r = proc(hwnd, msg, wParam, lParam);
+  w = wm.GetEvenDestroyed(hwnd);
+  if (w) {
+    --w->dispatching;
+    if (w->destroyed) wm.Release(hwnd);
+  }
+  return r;
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !TheWindows().Get(hwnd)) return FALSE;
+  w16::S().posted.push_back(MSG{hwnd, msg, wParam, lParam,
+                                static_cast<DWORD>(w16::TheClock().MonotonicMs()), {0, 0}});
+  return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+  w16::Loop();
+  return w16::NextMessage(msg) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (!msg->hwnd) return 0;
+  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int code) {
+  w16::S().quit = true;
+  w16::S().quit_code = code;
+}
+
+namespace w16test {
+std::vector<MSG> PostedMessages() { return {w16::S().posted.begin(), w16::S().posted.end()}; }
+}  // namespace w16test

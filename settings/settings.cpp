@@ -1,0 +1,22 @@
+// The settings file: read at start-up, in both modes and then in the
+// interactive mode only.
+#include "settings/settings.h"
+
+APPSETTINGS AppSettings = {"", "", 1, 0, 192, 3};
+
+INT16 ReadStartupSettings() {
+  INT16 tcp_timeout = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "TCPTimeout", 30, SETTINGS_FILE));
+  AppSettings.UdpTimeout = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPTimeout", 192, SETTINGS_FILE));
+  AppSettings.UdpRetry = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPRetry", 3, SETTINGS_FILE));
+  AppSettings.UseTCP = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseTCP", 1, SETTINGS_FILE));
+  return tcp_timeout;
+}
+
+void ReadInteractiveSettings() {
+  AppSettings.UpdateSysTime =
+      static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UpdateSysTime", 0, SETTINGS_FILE));
+  GetPrivateProfileString(SETTINGS_SECTION, "TimeServer", "", AppSettings.HostName, sizeof AppSettings.HostName,
+                          SETTINGS_FILE);
+  GetPrivateProfileString(SETTINGS_SECTION, "AddSeconds", "", AppSettings.CorrectionText,
+                          sizeof AppSettings.CorrectionText, SETTINGS_FILE);
+}

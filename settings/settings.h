@@ -1,0 +1,23 @@
+// The settings in memory and the settings file.
+#pragma once
+
+#include "w16api.h"
+
+#define SETTINGS_FILE "VESKORN.INI"
+#define SETTINGS_SECTION "Pellaro"
+
+struct APPSETTINGS {
+  char HostName[65];
+  char CorrectionText[41];
+  INT16 UseTCP;
+  INT16 UpdateSysTime;
+  INT16 UdpTimeout;
+  INT16 UdpRetry;
+};
+
+extern APPSETTINGS AppSettings;
+
+// Start-up reads: the four read in both modes (returning the TCP timeout),
+// and those of the interactive mode.
+INT16 ReadStartupSettings();
+void ReadInteractiveSettings();

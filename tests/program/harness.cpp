@@ -1,0 +1,66 @@
+#include "harness.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/resources.h"
+#include "log/log.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+namespace harness {
+
+void ResetProgramState() {
+  AppInstance = 0;
+  MainWindow = 0;
+  MainMenu = 0;
+  CurrentCursor = 0;
+  CommandLineMode = 0;
+  QueryBusy = 0;
+  AppSettings = APPSETTINGS{"", "", 1, 0, 192, 3};
+  LogView = LOGVIEW{};
+}
+
+void ProgramTest::SetUp() {
+  w16test::ResetPlatform();
+  ResetProgramState();
+  w16test::Headless();
+  w16test::UseSimulatedClock(1700000000);
+  w16::InstallResources(ProgramResources(), ProgramResourceCount());
+  char tmpl[] = "/tmp/clockwell-test-XXXXXX";
+  char* dir = mkdtemp(tmpl);
+  ASSERT_NE(dir, nullptr);
+  profile_dir_ = dir;
+  setenv("CLOCKWELL_PROFILE_DIR", dir, 1);
+}
+
+void ProgramTest::TearDown() {
+  w16test::ResetPlatform();
+  ResetProgramState();
+  std::error_code ec;
+  std::filesystem::remove_all(profile_dir_, ec);
+  unsetenv("CLOCKWELL_PROFILE_DIR");
+}
+
+int ProgramTest::Run(const std::string& command_line) {
+  std::string line = command_line;
+  return WinMain(w16::kTaskInstance, 0, line.data(), SW_SHOWNORMAL);
+}
+
+std::string ProgramTest::ReadSettings() const {
+  std::ifstream in(profile_dir_ + "/VESKORN.INI");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void ProgramTest::WriteSettings(const std::string& text) const {
+  std::ofstream out(profile_dir_ + "/VESKORN.INI");
+  out << text;
+}
+
+}  // namespace harness
