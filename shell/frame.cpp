@@ -1,6 +1,7 @@
 // The main window's procedure and its two dispatch tables.
 #include "log/log.h"
 #include "net/net.h"
+#include "settings/dialogs.h"
 #include "shell/commands.h"
 #include "shell/history.h"
 #include "shell/shell.h"
@@ -30,7 +31,10 @@ static const FRAMEROW FrameMessageTable[] = {
 
 static const FRAMEROW FrameCommandTable[] = {
     {IDM_OPEN, OnOpen},
+    {IDM_SETUP, SetupCommand},
     {IDM_EXIT, ExitCommand},
+    {IDM_ABOUT, AboutCommand},
+    {IDM_HELPINDEX, HelpIndexCommand},
     {10, HistorySelect},
     {11, HistorySelect},
     {12, HistorySelect},

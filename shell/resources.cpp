@@ -1,6 +1,7 @@
 // The resource script: menu, icon and version, and the table of every
 // resource of the program.
 #include "messages/messages.h"
+#include "settings/dialogs.h"
 #include "shell/shell.h"
 #include "w16res.h"
 #include "zotar.h"
@@ -82,12 +83,15 @@ static RESOURCE16 Resources[] = {
     {RT16_MENU, ZOTAR_MENU, ZotarMenu, static_cast<int>(sizeof ZotarMenu / sizeof ZotarMenu[0])},
     {RT16_ICON, ZOTAR_ICON, &ZotarIcon, 1},
     {RT16_VERSION, "1", &ZotarVersion, 1},
+    {RT16_DIALOG, ZOTAR_HOSTBOX, &HostBox, 1},
+    {RT16_DIALOG, ZOTAR_ABOUTBOX, &AboutBox, 1},
     {RT16_STRING, nullptr, nullptr, 0},
 };
 
 const RESOURCE16* ProgramResources() {
-  Resources[3].data = StringTableEntries();
-  Resources[3].count = StringTableCount();
+  RESOURCE16& strings = Resources[sizeof Resources / sizeof Resources[0] - 1];
+  strings.data = StringTableEntries();
+  strings.count = StringTableCount();
   return Resources;
 }
 

@@ -2,6 +2,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "net/net.h"
+#include "settings/dialogs.h"
 #include "settings/settings.h"
 #include "shell/history.h"
 #include "shell/shell.h"
@@ -137,6 +138,7 @@ BOOL CreateFrameWindow(HINSTANCE instance, int show_command) {
   QueryBusy = 0;
 
   INT16 tcp_timeout = ReadStartupSettings();
+  MakeHelpPath(instance, HelpPath);
   if (!CreateNetWindow(MainWindow, tcp_timeout, AppSettings.UdpTimeout, AppSettings.UdpRetry)) return FALSE;
 
   HDC dc = GetDC(MainWindow);

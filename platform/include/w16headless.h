@@ -31,6 +31,14 @@ struct MenuItemView {
   bool popup = false;
 };
 
+struct ControlView {
+  bool exists = false;
+  std::string text;
+  bool checked = false;
+  bool enabled = false;
+  bool focused = false;
+};
+
 struct ScrollView {
   int min = 0, max = 0, pos = 0;
 };
@@ -41,7 +49,8 @@ class Screen {
   void Menu(UINT id);          // opens the item's popup and chooses the item
   void OpenMenu(int pos);      // drops a popup down without choosing
   void SystemMenu(UINT sc);
-  void Key(UINT vk, bool alt = false);
+  void Key(UINT vk, bool alt = false, bool shift = false);
+  void Click(int control_id);  // a control of the open dialog
   void Type(const std::string& text);
   void Scroll(int code, int pos = 0);
   void Answer(int button);     // waits for a box, then presses the button
@@ -64,6 +73,10 @@ class Screen {
   ScrollView ScrollBar(HWND hwnd = 0) const;
   std::vector<MenuItemView> MenuItems(int popup, HWND hwnd = 0) const;
   std::vector<MenuItemView> SystemMenuItems(HWND hwnd = 0) const;
+  // The open dialog (0: none), its caption and its controls.
+  HWND Dialog() const;
+  std::string DialogCaption() const;
+  ControlView Control(int control_id) const;
   const std::vector<BoxRecord>& Boxes() const;
   bool BoxOpen() const;
   const std::vector<UINT>& Beeps() const;

@@ -1,9 +1,277 @@
-// Modal dialogs from templates.
+// Modal dialogs from templates, with the keyboard handling a person
+// expects: Tab order, Enter for the default button, Esc for Cancel, and
+// Alt with a mnemonic.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "kernel/resources.h"
+#include "user/controls.h"
+#include "user/internal.h"
 #include "user/msgbox.h"
+#include "user/window.h"
+#include "w16test.h"
 
 namespace w16 {
+namespace {
 
-// No dialog of the task outlives its owner.
-void EndDialogsOf(HWND) {}
+struct DialogState {
+  HWND hwnd = 0;
+  HWND owner = 0;
+  DLGPROC proc = nullptr;
+  int result = 0;
+  bool done = false;
+};
+
+struct Dialogs {
+  std::vector<DialogState*> open;
+};
+
+Dialogs& D() {
+  static Dialogs d;
+  static bool registered = (OnPlatformReset([] { D().open.clear(); }), true);
+  (void)registered;
+  return d;
+}
+
+DialogState* StateOf(HWND hwnd) {
+  for (DialogState* s : D().open)
+    if (s->hwnd == hwnd) return s;
+  return nullptr;
+}
+
+LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DialogState* s = StateOf(hwnd);
+  if (s && s->proc && s->proc(hwnd, msg, wParam, lParam)) return TRUE;
+  switch (msg) {
+    case WM_CLOSE:
+      // The system menu's Close acts as Cancel.
+      PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(hwnd, IDCANCEL), BN_CLICKED));
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+const WindowClass* DialogClass() {
+  auto& wm = TheWindows();
+  if (const WindowClass* c = wm.FindClass("#32770")) return c;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DialogWndProc;
+  wc.lpszClassName = "#32770";
+  wc.hbrBackground = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  wm.Register(wc);
+  return wm.FindClass("#32770");
+}
+
+std::vector<HWND> ControlsInOrder(HWND dlg) {
+  std::vector<HWND> out = TheWindows().Children(dlg);  // handles grow in creation order
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool TabStop(HWND h) {
+  Window* w = TheWindows().Get(h);
+  return w && (w->style & WS_TABSTOP) && w->enabled && w->visible;
+}
+
+// The default push button of the dialog, or IDOK.
+int DefaultId(HWND dlg) {
+  for (HWND h : ControlsInOrder(dlg)) {
+    Window* w = TheWindows().Get(h);
+    if (w && w->kind == ControlKind::Button && (w->style & 0x0F) == BS_DEFPUSHBUTTON) return w->id;
+  }
+  return IDOK;
+}
+
+// Presses a button as a click would: a check box toggles, then the parent
+// hears BN_CLICKED.
+void Press(HWND control) {
+  Window* w = TheWindows().Get(control);
+  if (!w || !w->enabled || w->kind != ControlKind::Button) return;
+  if ((w->style & 0x0F) == BS_AUTOCHECKBOX) {
+    w->check = w->check ? BST_UNCHECKED : BST_CHECKED;
+    TheDisplay().Changed(control, Aspect::Control);
+  }
+  PostMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELONG(control, BN_CLICKED));
+}
+
+char Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void EndDialogsOf(HWND owner) {
+  for (DialogState* s : D().open)
+    if (s->owner == owner && !s->done) {
+      s->done = true;
+      s->result = -1;
+    }
+}
+
+HWND OpenDialog() { return D().open.empty() ? 0 : D().open.back()->hwnd; }
+
+// Keyboard of a dialog, as IsDialogMessage does it. Returns true when the
+// key was taken.
+bool DialogKey(HWND dlg, HWND focus, UINT vk, bool alt, bool shift) {
+  auto order = ControlsInOrder(dlg);
+  if (vk == VK_TAB && !alt) {
+    std::vector<HWND> stops;
+    for (HWND h : order)
+      if (TabStop(h)) stops.push_back(h);
+    if (stops.empty()) return true;
+    auto it = std::find(stops.begin(), stops.end(), focus);
+    size_t at = it == stops.end() ? 0 : static_cast<size_t>(it - stops.begin());
+    size_t next = it == stops.end() ? 0 : (shift ? (at + stops.size() - 1) : (at + 1)) % stops.size();
+    SetFocus(stops[next]);
+    return true;
+  }
+  if (vk == VK_RETURN) {
+    // Enter presses the focused push button, else the default one.
+    Window* f = TheWindows().Get(focus);
+    int id = DefaultId(dlg);
+    if (f && f->kind == ControlKind::Button && (f->style & 0x0F) <= BS_DEFPUSHBUTTON) id = f->id;
+    HWND button = GetDlgItem(dlg, id);
+    if (Window* b = TheWindows().Get(button); b && !b->enabled) return true;
+    PostMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(button, BN_CLICKED));
+    return true;
+  }
+  if (vk == VK_ESCAPE) {
+    PostMessage(dlg, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(dlg, IDCANCEL), BN_CLICKED));
+    return true;
+  }
+  if (vk == VK_SPACE && !alt) {
+    Window* f = TheWindows().Get(focus);
+    if (f && f->kind == ControlKind::Button) {
+      Press(focus);
+      return true;
+    }
+    return false;
+  }
+  if (alt && vk >= '0' && vk <= 'Z') {
+    for (size_t i = 0; i < order.size(); ++i) {
+      Window* w = TheWindows().Get(order[i]);
+      if (!w || Mnemonic(w->title) != static_cast<char>(vk)) continue;
+      if (w->kind == ControlKind::Button) {
+        if (w->enabled) {
+          SetFocus(order[i]);
+          Press(order[i]);
+        }
+      } else if (w->kind == ControlKind::Static) {
+        // A label's mnemonic moves to the control after it.
+        for (size_t k = i + 1; k < order.size(); ++k)
+          if (TabStop(order[k])) {
+            SetFocus(order[k]);
+            break;
+          }
+      }
+      return true;
+    }
+    return true;
+  }
+  return false;
+}
+
+void ClickControl(HWND control) {
+  Window* w = TheWindows().Get(control);
+  if (!w || !w->enabled) return;
+  if (w->kind == ControlKind::Button) {
+    SetFocus(control);
+    Press(control);
+  } else if (w->kind == ControlKind::Edit) {
+    SetFocus(control);
+  }
+}
 
 }  // namespace w16
+
+using w16::TheWindows;
+
+int DialogBox(HINSTANCE inst, LPCSTR template_name, HWND owner, DLGPROC proc) {
+  int err = 0;
+  if (w16::InjectedFault(w16test::Op::DialogBox, &err)) return -1;
+  const RESOURCE16* r = w16::FindResource16(RT16_DIALOG, template_name);
+  if (!r) return -1;
+  const auto* t = static_cast<const DLGTEMPLATE16*>(r->data);
+  auto& wm = TheWindows();
+  const w16::WindowClass* cls = w16::DialogClass();
+  w16::Window* w = wm.Create(cls);
+  if (!w) return -1;
+  TEXTMETRIC tm = w16::TheDisplay().FontMetrics(SYSTEM_FONT);
+  int bx = tm.tmAveCharWidth, by = tm.tmHeight;
+  w->title = t->caption ? t->caption : "";
+  w->style = t->style & ~WS_VISIBLE;
+  w->owner = owner;
+  w->x = t->x * bx / 4;
+  w->y = t->y * by / 8;
+  w->w = t->cx * bx / 4;
+  w->h = t->cy * by / 8 + w16::TheDisplay().SystemMetric(SM_CYCAPTION);
+  w->has_background = true;
+  w->background = GetSysColor(COLOR_BTNFACE);
+  HWND dlg = w->handle;
+  w16::DialogState state;
+  state.hwnd = dlg;
+  state.owner = owner;
+  state.proc = proc;
+  w16::D().open.push_back(&state);
+  w16::TheDisplay().Changed(dlg, w16::Aspect::Created);
+  for (int i = 0; i < t->count; ++i) {
+    const DLGITEM16& it = t->items[i];
+    w16::CreateControl(dlg, it, bx, by, inst);
+  }
+
+  bool reenable = owner && IsWindowEnabled(owner);
+  if (reenable) EnableWindow(owner, FALSE);
+  std::vector<HWND> order = w16::ControlsInOrder(dlg);
+  HWND first = 0;
+  for (HWND h : order)
+    if (w16::TabStop(h)) {
+      first = h;
+      break;
+    }
+  if (SendMessage(dlg, WM_INITDIALOG, first, 0) && first && wm.Get(first)) SetFocus(first);
+  if (wm.Get(dlg) && !state.done) {
+    ShowWindow(dlg, SW_SHOW);
+    w16::Activate(dlg);
+  }
+  while (!state.done) {
+    if (!w16::PumpOne()) {
+      state.result = IDCANCEL;
+      break;
+    }
+  }
+  auto& open = w16::D().open;
+  open.erase(std::remove(open.begin(), open.end(), &state), open.end());
+  if (wm.Get(dlg)) DestroyWindow(dlg);
+  if (reenable && wm.Get(owner)) {
+    EnableWindow(owner, TRUE);
+    w16::Activate(owner);
+  }
+  return state.result;
+}
+
+void EndDialog(HWND dlg, int result) {
+  if (w16::DialogState* s = w16::StateOf(dlg)) {
+    s->result = result;
+    s->done = true;
+    if (w16::Window* w = TheWindows().Get(dlg); w && w->visible) ShowWindow(dlg, SW_HIDE);
+  }
+}

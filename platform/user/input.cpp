@@ -1,6 +1,7 @@
 #include "user/input.h"
 
 #include "display/display.h"
+#include "user/controls.h"
 #include "user/internal.h"
 #include "user/menu.h"
 #include "user/window.h"
@@ -50,9 +51,15 @@ bool ChooseSystemMenu(HWND hwnd, UINT sc) {
   return ChooseItem(hwnd, sc, true);
 }
 
-void KeyDown(HWND hwnd, UINT vk, bool alt) {
+void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
-  PostMessage(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, alt ? MAKELONG(1, 0x2000) : 1);
+  LPARAM l = alt ? MAKELONG(1, 0x2000) : 1;
+  if (shift) l |= kShiftHeld;
+  PostMessage(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+}
+
+void Click(HWND control) {
+  if (Accepts(control)) ClickControl(control);
 }
 
 void Char(HWND hwnd, char c) {

@@ -18,7 +18,9 @@ bool ChooseItem(HWND hwnd, UINT id, bool system_menu);
 bool ChooseMenu(HWND hwnd, UINT id);
 bool ChooseSystemMenu(HWND hwnd, UINT sc);
 
-void KeyDown(HWND hwnd, UINT vk, bool alt);
+void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift = false);
+// Clicks a dialog control: a button is pressed, an edit box takes the focus.
+void Click(HWND control);
 void Char(HWND hwnd, char c);
 void Scroll(HWND hwnd, int code, int pos);
 void CloseButton(HWND hwnd);

@@ -58,6 +58,7 @@ struct Window {
   ControlKind kind = ControlKind::None;
   INT16 id = 0;
   UINT check = 0;
+  HICON icon = 0;
 
   // A window stays valid while its own procedure runs.
   int dispatching = 0;

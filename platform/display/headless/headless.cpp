@@ -13,6 +13,7 @@
 
 #include "clock/clock.h"
 #include "display/headless/script.h"
+#include "user/controls.h"
 #include "user/input.h"
 #include "user/internal.h"
 #include "user/menu.h"
@@ -301,7 +302,8 @@ bool HeadlessDisplay::ParseScriptLine(const std::string& line, std::string* erro
     case ScriptVerb::None: break;
     case ScriptVerb::Menu: s.Menu(static_cast<UINT>(c.a)); break;
     case ScriptVerb::SystemMenu: s.SystemMenu(static_cast<UINT>(c.a)); break;
-    case ScriptVerb::Key: s.Key(static_cast<UINT>(c.a), c.alt); break;
+    case ScriptVerb::Key: s.Key(static_cast<UINT>(c.a), c.alt, c.shift); break;
+    case ScriptVerb::Click: s.Click(c.a); break;
     case ScriptVerb::Type: s.Type(c.text); break;
     case ScriptVerb::Scroll: s.Scroll(c.a, c.b); break;
     case ScriptVerb::Answer: s.Answer(c.a); break;
@@ -340,10 +342,19 @@ void Screen::SystemMenu(UINT sc) {
   }));
 }
 
-void Screen::Key(UINT vk, bool alt) {
-  Need().Queue(Do(std::string("key ") + (alt ? "alt " : "") + std::to_string(vk), [vk, alt] {
-    HWND target = GetFocus() ? GetFocus() : MainOr(0);
-    w16::input::KeyDown(target, vk, alt);
+void Screen::Key(UINT vk, bool alt, bool shift) {
+  Need().Queue(Do(std::string("key ") + (alt ? "alt " : "") + (shift ? "shift " : "") + std::to_string(vk),
+                  [vk, alt, shift] {
+                    HWND target = GetFocus() ? GetFocus() : MainOr(0);
+                    w16::input::KeyDown(target, vk, alt, shift);
+                  }));
+}
+
+void Screen::Click(int control_id) {
+  Need().Queue(Do("click " + std::to_string(control_id), [control_id] {
+    HWND control = GetDlgItem(w16::OpenDialog(), control_id);
+    if (!control) Need().Note("no control " + std::to_string(control_id));
+    else w16::input::Click(control);
   }));
 }
 
@@ -487,6 +498,26 @@ std::vector<MenuItemView> Screen::MenuItems(int popup, HWND hwnd) const {
 std::vector<MenuItemView> Screen::SystemMenuItems(HWND hwnd) const {
   w16::Window* w = w16::TheWindows().Get(MainOr(hwnd));
   return w ? ViewOf(w->sysmenu) : std::vector<MenuItemView>{};
+}
+
+HWND Screen::Dialog() const { return w16::OpenDialog(); }
+
+std::string Screen::DialogCaption() const {
+  w16::Window* w = w16::TheWindows().Get(w16::OpenDialog());
+  return w ? w->title : std::string();
+}
+
+ControlView Screen::Control(int control_id) const {
+  ControlView v;
+  HWND h = GetDlgItem(w16::OpenDialog(), control_id);
+  w16::Window* w = w16::TheWindows().Get(h);
+  if (!w) return v;
+  v.exists = true;
+  v.text = w->title;
+  v.checked = w->check != 0;
+  v.enabled = w->enabled;
+  v.focused = GetFocus() == h;
+  return v;
 }
 
 const std::vector<BoxRecord>& Screen::Boxes() const { return Need().Boxes(); }

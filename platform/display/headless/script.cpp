@@ -79,8 +79,8 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
   if (verb == "key") {
     out->verb = ScriptVerb::Key;
     in >> x;
-    if (x == "alt") {
-      out->alt = true;
+    for (int mods = 0; mods < 2 && (x == "alt" || x == "shift"); ++mods) {
+      (x == "alt" ? out->alt : out->shift) = true;
       in >> x;
     }
     return need(Lookup(x, kKeys, &out->a), "a virtual key");
@@ -128,6 +128,11 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
   if (verb == "restore") {
     out->verb = ScriptVerb::Restore;
     return true;
+  }
+  if (verb == "click") {
+    out->verb = ScriptVerb::Click;
+    in >> x;
+    return need(Number(x, &out->a), "a control id");
   }
   if (verb == "dump") {
     out->verb = ScriptVerb::Dump;

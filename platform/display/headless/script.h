@@ -5,13 +5,14 @@
 
 namespace w16 {
 
-enum class ScriptVerb { None, Menu, SystemMenu, Key, Type, Scroll, Answer, Close, Wait, Activate, Resize, Minimize, Restore, Dump };
+enum class ScriptVerb { None, Menu, SystemMenu, Key, Type, Scroll, Answer, Close, Wait, Activate, Resize, Minimize, Restore, Dump, Click };
 
 struct ScriptCommand {
   ScriptVerb verb = ScriptVerb::None;
   int a = 0;
   int b = 0;
   bool alt = false;
+  bool shift = false;
   std::string text;
 };
 

@@ -1,0 +1,142 @@
+#include "winsock/sys.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "w16sockerr.h"
+#include "winsock/errors.h"
+
+namespace w16::sock {
+
+const short kPollIn = POLLIN;
+const short kPollOut = POLLOUT;
+const short kPollErr = POLLERR;
+const short kPollHup = POLLHUP;
+
+namespace {
+
+int Errno() { return WsaFromErrno(errno); }
+
+int SystemFlags(int flags) {
+  int out = MSG_NOSIGNAL;
+  if (flags & kFlagOob) out |= MSG_OOB;
+  if (flags & kFlagPeek) out |= MSG_PEEK;
+  if (flags & kFlagDontRoute) out |= MSG_DONTROUTE;
+  return out;
+}
+
+sockaddr_in Address(uint32_t addr, uint16_t port) {
+  sockaddr_in sin;
+  std::memset(&sin, 0, sizeof sin);
+  sin.sin_family = AF_INET;
+  sin.sin_port = port;
+  sin.sin_addr.s_addr = addr;
+  return sin;
+}
+
+}  // namespace
+
+int SysOpen(Kind kind, int* fd) {
+  int type = kind == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM;
+  int s = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (s < 0) return Errno();
+  *fd = s;
+  return 0;
+}
+
+void SysClose(int fd) { ::close(fd); }
+
+int SysSetNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return Errno();
+  return 0;
+}
+
+int SysSetDebug(int fd, int on) {
+  int value = on ? 1 : 0;
+  if (::setsockopt(fd, SOL_SOCKET, SO_DEBUG, &value, sizeof value) < 0) return Errno();
+  return 0;
+}
+
+int SysBind(int fd, uint32_t addr, uint16_t port) {
+  sockaddr_in sin = Address(addr, port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) < 0) return Errno();
+  return 0;
+}
+
+int SysConnect(int fd, uint32_t addr, uint16_t port) {
+  sockaddr_in sin = Address(addr, port);
+  int r;
+  do {
+    r = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? Errno() : 0;
+}
+
+bool SysConnectDone(int fd, int* error) {
+  pollfd p{fd, POLLOUT, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  *error = SysTakeError(fd);
+  return true;
+}
+
+int SysSend(int fd, const void* buf, int len, int flags, int* sent) {
+  ssize_t n;
+  do {
+    n = ::send(fd, buf, static_cast<size_t>(len), SystemFlags(flags));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return Errno();
+  *sent = static_cast<int>(n);
+  return 0;
+}
+
+int SysRecv(int fd, void* buf, int len, int flags, Kind kind, int* got) {
+  int sys_flags = SystemFlags(flags);
+  if (kind == Kind::Datagram) sys_flags |= MSG_TRUNC;
+  ssize_t n;
+  do {
+    n = ::recv(fd, buf, static_cast<size_t>(len), sys_flags);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return Errno();
+  if (kind == Kind::Datagram && n > len) {
+    *got = len;
+    return WSAEMSGSIZE;
+  }
+  *got = static_cast<int>(n);
+  return 0;
+}
+
+int SysShutdown(int fd, int how) {
+  int sys_how = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
+  if (::shutdown(fd, sys_how) < 0) return Errno();
+  return 0;
+}
+
+int SysTakeError(int fd) {
+  int error = 0;
+  socklen_t len = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) < 0) return Errno();
+  return WsaFromErrno(error);
+}
+
+Pending SysPeek(int fd, Kind kind, int* error) {
+  char byte;
+  int flags = MSG_PEEK | MSG_DONTWAIT | (kind == Kind::Datagram ? MSG_TRUNC : 0);
+  ssize_t n;
+  do {
+    n = ::recv(fd, &byte, 1, flags);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) return Pending::Data;
+  if (n == 0) return kind == Kind::Datagram ? Pending::Data : Pending::End;  // an empty datagram is data
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return Pending::Nothing;
+  *error = Errno();
+  return Pending::Error;
+}
+
+}  // namespace w16::sock

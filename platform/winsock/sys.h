@@ -1,0 +1,45 @@
+// The POSIX side of the sockets: thin calls on descriptors that return 0 or
+// a Windows Sockets code. No system type crosses this header, so the files
+// that implement the Windows calls never see the system's socket headers.
+#pragma once
+
+#include <cstdint>
+
+namespace w16::sock {
+
+enum class Kind { Stream, Datagram };
+
+// Flags of send and recv, as the Windows calls take them.
+constexpr int kFlagOob = 0x1;
+constexpr int kFlagPeek = 0x2;
+constexpr int kFlagDontRoute = 0x4;
+
+// poll(2) events, for the loop's watches.
+extern const short kPollIn;
+extern const short kPollOut;
+extern const short kPollErr;
+extern const short kPollHup;
+
+int SysOpen(Kind kind, int* fd);
+void SysClose(int fd);
+int SysSetNonBlocking(int fd);
+int SysSetDebug(int fd, int on);
+// Addresses and ports in network byte order.
+int SysBind(int fd, uint32_t addr, uint16_t port);
+int SysConnect(int fd, uint32_t addr, uint16_t port);
+// The outcome of a connect under way: true once it is known, with `*error`
+// 0 or the reason it failed.
+bool SysConnectDone(int fd, int* error);
+int SysSend(int fd, const void* buf, int len, int flags, int* sent);
+// A datagram longer than `len` fills the buffer, loses its rest and gives
+// WSAEMSGSIZE.
+int SysRecv(int fd, void* buf, int len, int flags, Kind kind, int* got);
+int SysShutdown(int fd, int how);
+// Takes and forgets a pending asynchronous error (an ICMP report).
+int SysTakeError(int fd);
+
+// What a readable descriptor holds, without taking it.
+enum class Pending { Nothing, Data, End, Error };
+Pending SysPeek(int fd, Kind kind, int* error);
+
+}  // namespace w16::sock
