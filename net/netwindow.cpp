@@ -135,14 +135,17 @@ void CancelLookup(HANDLE task) {
 
 void CloseTimeSocket(SOCKET s) {
   if (s == INVALID_SOCKET) return;
+  // A socket whose connection was refused or never completed has nothing to
+  // shut down and nothing to drain: that is no second failure to report.
+  BOOL connected = TRUE;
   if (shutdown(s, 1) == SOCKET_ERROR) {
-    // A socket that never connected has nothing to shut down.
     int error = WSAGetLastError();
-    if (error != WSAENOTCONN) ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
+    if (error == WSAENOTCONN) connected = FALSE;
+    else ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
   }
   QueryState = QS_CLOSING;
   char drain[80];
-  for (int rounds = 0; rounds < 1000; ++rounds) {
+  for (int rounds = 0; connected && rounds < 1000; ++rounds) {
     int n = recv(s, drain, sizeof drain, 0);
     if (n > 0) continue;
     if (n == SOCKET_ERROR) {

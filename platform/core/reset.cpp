@@ -24,7 +24,8 @@ void OnPlatformReset(void (*reset)()) {
 namespace w16test {
 
 void ResetPlatform() {
-  auto& r = Resets();
+  // A reset may register another module on first use: walk a copy.
+  std::vector<void (*)()> r = Resets();
   for (auto it = r.rbegin(); it != r.rend(); ++it) (*it)();
   ResetFaults();
 }

@@ -240,8 +240,9 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
   if (!w16::Intersects(run.y, run.y + run.h, clip.top, clip.bottom) ||
       !w16::Intersects(run.x, run.x + std::max(run.w, 1), clip.left, clip.right))
     return TRUE;
+  if (count == 0) return TRUE;  // no characters, no opaque box
   w16::EraseRect(*w, run.x, run.y, run.x + run.w, run.y + run.h);
-  if (count > 0) w->runs.push_back(run);
+  w->runs.push_back(run);
   d.Changed(dc.hwnd, w16::Aspect::Client);
   return TRUE;
 }
@@ -266,22 +267,39 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT*, const RECT*) {
   for (w16::TextRun r : w->runs) {
     r.x += dx;
     r.y += dy;
-    if (r.y + r.h > c.top && r.y < c.bottom && r.x < c.right) moved.push_back(r);
+    if (r.y + r.h > c.top && r.y < c.bottom && r.x + r.w > c.left && r.x < c.right) moved.push_back(r);
   }
   w->runs.swap(moved);
+  // A pending update moves with the contents; what leaves the client area
+  // needs no paint.
   if (w->has_update) {
-    w->update.left = static_cast<INT16>(w->update.left + dx);
-    w->update.right = static_cast<INT16>(w->update.right + dx);
-    w->update.top = static_cast<INT16>(w->update.top + dy);
-    w->update.bottom = static_cast<INT16>(w->update.bottom + dy);
+    RECT u = w->update;
+    bool erase = w->erase;
+    w->has_update = false;
+    w->erase = false;
+    u.left = static_cast<INT16>(u.left + dx);
+    u.right = static_cast<INT16>(u.right + dx);
+    u.top = static_cast<INT16>(u.top + dy);
+    u.bottom = static_cast<INT16>(u.bottom + dy);
+    w16::AddUpdate(*w, u, erase);
   }
-  RECT strip = c;
-  if (dy < 0) strip.top = static_cast<INT16>(std::max<int>(c.top, c.bottom + dy));
-  else if (dy > 0) strip.bottom = static_cast<INT16>(std::min<int>(c.bottom, c.top + dy));
-  if (dx < 0) strip.left = static_cast<INT16>(std::max<int>(c.left, c.right + dx));
-  else if (dx > 0) strip.right = static_cast<INT16>(std::min<int>(c.right, c.left + dx));
   // Whatever scrolled into view is empty: it is erased and painted anew.
-  w16::EraseRect(*w, strip.left, strip.top, strip.right, strip.bottom);
-  w16::AddUpdate(*w, strip, true);
+  // Scrolling both ways uncovers a strip along each edge.
+  auto uncover = [&](RECT strip) {
+    w16::EraseRect(*w, strip.left, strip.top, strip.right, strip.bottom);
+    w16::AddUpdate(*w, strip, true);
+  };
+  if (dy != 0) {
+    RECT strip = c;
+    if (dy < 0) strip.top = static_cast<INT16>(std::max<int>(c.top, c.bottom + dy));
+    else strip.bottom = static_cast<INT16>(std::min<int>(c.bottom, c.top + dy));
+    uncover(strip);
+  }
+  if (dx != 0) {
+    RECT strip = c;
+    if (dx < 0) strip.left = static_cast<INT16>(std::max<int>(c.left, c.right + dx));
+    else strip.right = static_cast<INT16>(std::min<int>(c.right, c.left + dx));
+    uncover(strip);
+  }
   w16::TheDisplay().Changed(hwnd, w16::Aspect::Client);
 }

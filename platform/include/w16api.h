@@ -31,6 +31,12 @@ DLGPROC MakeProcInstance(DLGPROC proc, HINSTANCE inst);
 void FreeProcInstance(DLGPROC proc);
 
 // ---- KERNEL: private profile files ---------------------------------------
+// Files live in the profile directory (docs/settings.md); a name's directory
+// part is ignored. Every call reads the file afresh; a write replaces it
+// atomically and keeps its other lines.
+// GetPrivateProfileInt reads leading blanks, an optional sign and decimal
+// digits ("abc" gives 0, a missing key `def`) and returns the low 16 bits,
+// meant to be read as signed: "70000" gives 4464, "65535" gives 0xFFFF (-1).
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, int size, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);

@@ -46,7 +46,7 @@ class Output {
   int length_ = 0;
 };
 
-struct Spec {
+struct Field {
   bool left = false;
   bool hex_prefix = false;
   bool zero = false;
@@ -63,21 +63,21 @@ int ReadCount(const char*& p) {
   return n;
 }
 
-void PutPadded(Output& out, const Spec& spec, const char* text, int length) {
-  int pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.left) out.Repeat(' ', pad);
+void PutPadded(Output& out, const Field& field, const char* text, int length) {
+  int pad = field.width > length ? field.width - length : 0;
+  if (!field.left) out.Repeat(' ', pad);
   out.Put(text, length);
-  if (spec.left) out.Repeat(' ', pad);
+  if (field.left) out.Repeat(' ', pad);
 }
 
-void PutText(Output& out, const Spec& spec, const char* text) {
+void PutText(Output& out, const Field& field, const char* text) {
   if (!text) text = "(null)";
   int length = 0;
-  while (text[length] && (spec.precision < 0 || length < spec.precision) && length < kMaxText) ++length;
-  PutPadded(out, spec, text, length);
+  while (text[length] && (field.precision < 0 || length < field.precision) && length < kMaxText) ++length;
+  PutPadded(out, field, text, length);
 }
 
-void PutNumber(Output& out, const Spec& spec, uint32_t magnitude, bool negative, int base, bool upper) {
+void PutNumber(Output& out, const Field& field, uint32_t magnitude, bool negative, int base, bool upper) {
   const char* digit_chars = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char digits[16];
   int count = 0;
@@ -89,21 +89,21 @@ void PutNumber(Output& out, const Spec& spec, uint32_t magnitude, bool negative,
   char prefix[3];
   int prefix_length = 0;
   if (negative) prefix[prefix_length++] = '-';
-  if (base == 16 && spec.hex_prefix) {
+  if (base == 16 && field.hex_prefix) {
     prefix[prefix_length++] = '0';
     prefix[prefix_length++] = upper ? 'X' : 'x';
   }
-  int precision = spec.precision > 0 ? spec.precision : 1;
+  int precision = field.precision > 0 ? field.precision : 1;
   int leading_zeros = precision > count ? precision - count : 0;
   int length = prefix_length + leading_zeros + count;
-  int pad = spec.width > length ? spec.width - length : 0;
+  int pad = field.width > length ? field.width - length : 0;
 
-  if (!spec.left && !spec.zero) out.Repeat(' ', pad);
+  if (!field.left && !field.zero) out.Repeat(' ', pad);
   out.Put(prefix, prefix_length);
-  if (!spec.left && spec.zero) out.Repeat('0', pad);
+  if (!field.left && field.zero) out.Repeat('0', pad);
   out.Repeat('0', leading_zeros);
   for (int i = count - 1; i >= 0; --i) out.Put(digits[i]);
-  if (spec.left) out.Repeat(' ', pad);
+  if (field.left) out.Repeat(' ', pad);
 }
 
 }  // namespace
@@ -119,24 +119,24 @@ int wvsprintf(LPSTR out_buffer, LPCSTR format, va_list args) {
       continue;
     }
     ++p;
-    Spec spec;
+    Field field;
     for (;; ++p) {
       if (*p == '-')
-        spec.left = true;
+        field.left = true;
       else if (*p == '#')
-        spec.hex_prefix = true;
+        field.hex_prefix = true;
       else if (*p == '0')
-        spec.zero = true;
+        field.zero = true;
       else
         break;
     }
-    spec.width = ReadCount(p);
+    field.width = ReadCount(p);
     if (*p == '.') {
       ++p;
-      spec.precision = ReadCount(p);
+      field.precision = ReadCount(p);
     }
     if (*p == 'l') {
-      spec.is_long = true;
+      field.is_long = true;
       ++p;
     } else if (*p == 'h') {
       ++p;
@@ -147,25 +147,25 @@ int wvsprintf(LPSTR out_buffer, LPCSTR format, va_list args) {
         return out.Finish();
       case 'c': {
         char c = static_cast<char>(va_arg(args, int));
-        PutPadded(out, spec, &c, 1);
+        PutPadded(out, field, &c, 1);
         break;
       }
       case 's':
-        PutText(out, spec, va_arg(args, const char*));
+        PutText(out, field, va_arg(args, const char*));
         break;
       case 'd':
       case 'i': {
-        int32_t v = spec.is_long ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
+        int32_t v = field.is_long ? va_arg(args, int32_t) : static_cast<int16_t>(va_arg(args, int));
         uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-        PutNumber(out, spec, magnitude, v < 0, 10, false);
+        PutNumber(out, field, magnitude, v < 0, 10, false);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
-        uint32_t v = spec.is_long ? static_cast<uint32_t>(va_arg(args, int32_t))
+        uint32_t v = field.is_long ? static_cast<uint32_t>(va_arg(args, int32_t))
                                   : static_cast<uint16_t>(va_arg(args, int));
-        PutNumber(out, spec, v, false, *p == 'u' ? 10 : 16, *p == 'X');
+        PutNumber(out, field, v, false, *p == 'u' ? 10 : 16, *p == 'X');
         break;
       }
       default:  // %% and unknown types

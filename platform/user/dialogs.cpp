@@ -43,6 +43,17 @@ DialogState* StateOf(HWND hwnd) {
   return nullptr;
 }
 
+std::vector<HWND> ControlsInOrder(HWND dlg);
+bool TabStop(HWND h);
+
+void FocusFirstTabStop(HWND dlg) {
+  for (HWND h : ControlsInOrder(dlg))
+    if (TabStop(h)) {
+      SetFocus(h);
+      return;
+    }
+}
+
 LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   DialogState* s = StateOf(hwnd);
   if (s && s->proc && s->proc(hwnd, msg, wParam, lParam)) return TRUE;
@@ -57,6 +68,14 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_ACTIVATE:
+      // An activated dialog keeps the focus on its control, or gives it to
+      // the first tab stop; the dialog window itself never holds it.
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        Window* f = TheWindows().Get(GetFocus());
+        if (!f || f->parent != hwnd) FocusFirstTabStop(hwnd);
+      }
+      return 0;
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -124,6 +143,7 @@ void EndDialogsOf(HWND owner) {
     if (s->owner == owner && !s->done) {
       s->done = true;
       s->result = -1;
+      PostMessage(0, WM_NULL, 0, 0);
     }
 }
 

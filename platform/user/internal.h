@@ -26,5 +26,9 @@ bool TakePaint(MSG* msg);
 // One turn of the loop for modal loops: waits for and dispatches one message.
 // Returns false when WM_QUIT came (and re-posts it for the outer loop).
 bool PumpOne();
+// One turn that never blocks, for a display whose own modal loop runs (a
+// menu being tracked): descriptors already ready, then one posted, paint or
+// due timer message. Returns whether a message was dispatched.
+bool PumpReady();
 
 }  // namespace w16

@@ -47,6 +47,7 @@ bool AnswerBox(BoxModel& box, int button) {
   if (box.done || std::find(box.buttons.begin(), box.buttons.end(), button) == box.buttons.end()) return false;
   box.answer = button;
   box.done = true;
+  PostMessage(0, WM_NULL, 0, 0);  // wakes the box's loop to see it answered
   return true;
 }
 
@@ -58,6 +59,7 @@ void EndModalLoopsOf(HWND owner) {
       b->answer = b->FallbackAnswer();
       b->done = true;
       b->owner_destroyed = true;
+      PostMessage(0, WM_NULL, 0, 0);
     }
   EndDialogsOf(owner);
 }

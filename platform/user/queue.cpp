@@ -210,6 +210,22 @@ bool PumpOne() {
   return true;
 }
 
+bool PumpReady() {
+  LoopState& s = S();
+  RunCrossCalls();
+  WaitOnce(0);
+  MSG m;
+  if (!s.posted.empty()) {
+    m = s.posted.front();
+    s.posted.pop_front();
+  } else if (s.quit || (!TakePaint(&m) && !TakeDueTimer(&m))) {
+    return false;  // WM_QUIT stays for the loop that owns it
+  }
+  TranslateMessage(&m);
+  DispatchMessage(&m);
+  return true;
+}
+
 }  // namespace w16
 
 using w16::TheWindows;

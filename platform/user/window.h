@@ -27,7 +27,7 @@ struct WindowClass {
 };
 
 // Kinds of dialog control, for windows of the built-in classes.
-enum class ControlKind { None, Edit, Button, Static };
+enum class ControlKind { Plain, Edit, Button, Static };
 
 struct Window {
   HWND handle = 0;
@@ -55,7 +55,7 @@ struct Window {
   ScrollModel vscroll;
 
   // Controls.
-  ControlKind kind = ControlKind::None;
+  ControlKind kind = ControlKind::Plain;
   INT16 id = 0;
   UINT check = 0;
   HICON icon = 0;

@@ -253,7 +253,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
   Window* w = TheWindows().Get(hwnd);
   if (!w) return;
   w->title = text ? text : "";
-  w16::TheDisplay().Changed(hwnd, w->kind == w16::ControlKind::None ? w16::Aspect::Caption : w16::Aspect::Control);
+  w16::TheDisplay().Changed(hwnd, w->kind == w16::ControlKind::Plain ? w16::Aspect::Caption : w16::Aspect::Control);
 }
 
 int GetWindowText(HWND hwnd, LPSTR out, int size) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "user/loop.h"
-#include "w16test.h"
+#include "w16socktest.h"
 
 namespace w16::sock {
 
@@ -61,3 +61,7 @@ void CloseAllSockets() {
 }
 
 }  // namespace w16::sock
+
+namespace w16test {
+size_t OpenSockets() { return w16::sock::Sockets().Size(); }
+}  // namespace w16test

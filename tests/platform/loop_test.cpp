@@ -91,10 +91,9 @@ TEST_F(LoopTest, TimersFireOnTheSimulatedClockInOrder) {
   SetTimer(hwnd, 1, 3000, nullptr);
   SetTimer(hwnd, 2, 1000, nullptr);
   uint64_t start = w16test::SimCalendar();
-  Pump(3);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"timer 2", "timer 2", "timer 2"}));
   Pump(4);
-  EXPECT_EQ(g_log.back(), "timer 1");
+  // At 3 s both are due: the one armed first comes first.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"timer 2", "timer 2", "timer 1", "timer 2"}));
   EXPECT_EQ(w16test::SimCalendar() - start, 3) << "time jumped to each due timer, no further";
   EXPECT_TRUE(KillTimer(hwnd, 1));
   EXPECT_FALSE(KillTimer(hwnd, 1));

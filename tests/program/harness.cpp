@@ -9,7 +9,10 @@
 
 #include "kernel/resources.h"
 #include "log/log.h"
+#include "net/net.h"
+#include "settings/dialogs.h"
 #include "settings/settings.h"
+#include "shell/history.h"
 #include "shell/shell.h"
 
 namespace harness {
@@ -23,14 +26,32 @@ void ResetProgramState() {
   QueryBusy = 0;
   AppSettings = APPSETTINGS{"", "", 1, 0, 192, 3};
   LogView = LOGVIEW{};
+  LogStore = LOGSTORE{};
+  for (auto& entry : HostHistory) entry[0] = '\0';
+  HelpPath[0] = '\0';
+  NetWindow = 0;
+  QueryState = QS_SERVICE;
+  TimeSocket = INVALID_SOCKET;
+  LookupTask = 0;
+  TimerSeconds = 0;
+  WatchdogSeconds = 0;
+  CorrectionSeconds = 0;
+  TimeValue = 0;
+  ServicePort = 0;
+  QueryHost[0] = '\0';
+  RetryIndex = UdpWait = WaitLeft = 0;
 }
 
-void ProgramTest::SetUp() {
+void ProgramTest::Restart() {
   w16test::ResetPlatform();
   ResetProgramState();
   w16test::Headless();
   w16test::UseSimulatedClock(1700000000);
   w16::InstallResources(ProgramResources(), ProgramResourceCount());
+}
+
+void ProgramTest::SetUp() {
+  Restart();
   char tmpl[] = "/tmp/clockwell-test-XXXXXX";
   char* dir = mkdtemp(tmpl);
   ASSERT_NE(dir, nullptr);

@@ -16,6 +16,9 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A fresh platform and program, as a new process would have, keeping the
+  // profile directory.
+  void Restart();
   // Runs WinMain with this command line; returns its exit code.
   int Run(const std::string& command_line = "");
   w16test::Screen& screen() { return w16test::Headless(); }

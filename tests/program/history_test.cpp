@@ -104,9 +104,14 @@ TEST_F(ProgramTest, HistorySelectChecksCopiesAndPostsOpen) {
 
 TEST_F(ProgramTest, HistoryItemChosenFromTheMenu) {
   WriteSettings("[Pellaro]\nHost1=first\nHost2=second\n");
+  // The query the item starts ends at its first step, without a network.
+  w16test::FailNext(w16test::Op::GetServByName, 1, 11004);
   screen().Menu(10);
-  screen().Then([&] { EXPECT_STREQ(AppSettings.HostName, "first"); });
+  screen().Answer(IDOK);
   EXPECT_EQ(Run(), 0);
+  EXPECT_STREQ(AppSettings.HostName, "first");
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Captions().back(), "Clockwell - first") << "the item started a query for its host";
 }
 
 TEST_F(ProgramTest, SixtyFourCharacterHostComesBackAs63) {
@@ -120,10 +125,7 @@ TEST_F(ProgramTest, SixtyFourCharacterHostComesBackAs63) {
   EXPECT_EQ(item, "&1 " + host + " #10") << "held and shown in full";
   EXPECT_NE(ReadSettings().find("Host1=" + host), std::string::npos) << "saved in full";
 
-  harness::ResetProgramState();
-  w16test::ResetPlatform();
-  w16test::Headless();
-  w16::InstallResources(ProgramResources(), ProgramResourceCount());
+  Restart();
   std::string reloaded;
   screen().Then([&] { reloaded = HostHistory[0]; });
   EXPECT_EQ(Run(), 0);
@@ -148,15 +150,15 @@ TEST_F(ProgramTest, CommandLineRunLeavesTheFileAsItWas) {
   const std::string before =
       "[Pellaro]\nHost1=a\nHost2=b\nUpdateSysTime=0\nTimeServer=stored\nAddSeconds=5\n";
   WriteSettings(before);
-  screen().Then([&] {
-    EXPECT_STREQ(AppSettings.HostName, "cmdhost");
-    EXPECT_STREQ(AppSettings.CorrectionText, "");
-    EXPECT_EQ(AppSettings.UpdateSysTime, 1) << "forced on without reading the file";
-    EXPECT_STREQ(HostHistory[0], "") << "the history is not loaded";
-    HistoryAdd("cmdhost");
-  });
-  screen().Close();
+  // The query ends at its first step, and the run closes by itself.
+  w16test::FailNext(w16test::Op::GetServByName, 1, 11004);
+  screen().Answer(IDOK);
   EXPECT_EQ(Run("cmdhost"), 0);
+  EXPECT_STREQ(AppSettings.HostName, "cmdhost");
+  EXPECT_STREQ(AppSettings.CorrectionText, "");
+  EXPECT_EQ(AppSettings.UpdateSysTime, 1) << "forced on without reading the file";
+  EXPECT_STREQ(HostHistory[0], "cmdhost") << "in memory only";
+  EXPECT_STREQ(HostHistory[1], "") << "the stored history was not loaded";
   EXPECT_EQ(ReadSettings(), before);
 }
 

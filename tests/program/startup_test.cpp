@@ -21,6 +21,7 @@ struct StartupCase {
   UINT box_style;
   bool owned;            // the box is owned by the main window
   UINT beep;             // 0xFFFF: no beep
+  bool window_stays = false;  // the main window goes with the task, not before
 };
 
 const StartupCase kStartupCases[] = {
@@ -28,10 +29,16 @@ const StartupCase kStartupCases[] = {
      MB_OK | MB_ICONEXCLAMATION, false, 0xFFFF},
     {"ctl3d_2_0", [] { w16test::SetCtl3dVersion(0x0200); }, nullptr, 0, false, 0},
     {"ctl3d_2_99", [] { w16test::SetCtl3dVersion(0x0263); }, nullptr, 0, false, 0},
-    {"register_class_fails", [] { w16test::FailNext(Op::RegisterClass, 1); }, "Error occurred during initialization!",
-     MB_OK | MB_ICONHAND, false, 0xFFFF},
+    // The network window's class is registered first, and its failure shows
+    // only as a network window that cannot be created.
+    {"frame_class_fails", [] { w16test::FailNext(Op::RegisterClass, 1, 0, 1); },
+     "Error occurred during initialization!", MB_OK | MB_ICONHAND, false, 0xFFFF},
+    {"net_class_fails", [] { w16test::FailNext(Op::RegisterClass, 1); }, "Error occurred during initialization!",
+     MB_OK | MB_ICONHAND, true, 0xFFFF, true},
     {"main_window_not_created", [] { w16test::FailNext(Op::CreateWindow, 1); },
      "Error occurred during initialization!", MB_OK | MB_ICONHAND, false, 0xFFFF},
+    {"net_window_not_created", [] { w16test::FailNext(Op::CreateWindow, 1, 0, 1); },
+     "Error occurred during initialization!", MB_OK | MB_ICONHAND, true, 0xFFFF, true},
     {"wsastartup_fails", [] { w16test::FailNext(Op::WSAStartup, 1, 10091); },
      "WSASYSNOTREADY: Network SubSystem is unavailable", MB_OK | MB_ICONHAND, true, MB_ICONHAND},
     {"winsock_1_0", [] { w16test::SetWinsockVersion(0x0001); }, "Windows Sockets version 1.1 needed!",
@@ -75,7 +82,7 @@ TEST_P(StartupTest, ShowsItsBoxOrRuns) {
     EXPECT_EQ(boxes[0].owner, 0);
   }
   EXPECT_EQ(w16test::Ctl3dRegistrations(), 0) << "every way out unregisters";
-  EXPECT_FALSE(IsWindow(MainWindow)) << "the main window is gone";
+  EXPECT_EQ(IsWindow(MainWindow) != FALSE, c.window_stays);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StartupTest, ::testing::ValuesIn(kStartupCases),
@@ -113,8 +120,12 @@ TEST_F(ProgramTest, ParseCommandLineTable) {
     lstrcpy(AppSettings.HostName, "keep");
     lstrcpy(AppSettings.CorrectionText, "keep");
     EXPECT_EQ(ParseCommandLine(c.line) != FALSE, c.result);
-    if (c.host) EXPECT_STREQ(AppSettings.HostName, c.host);
-    if (c.correction) EXPECT_STREQ(AppSettings.CorrectionText, c.correction);
+    if (c.host) {
+      EXPECT_STREQ(AppSettings.HostName, c.host);
+    }
+    if (c.correction) {
+      EXPECT_STREQ(AppSettings.CorrectionText, c.correction);
+    }
   }
   // The over-long cases, by length: nothing overflows its field.
   ParseCommandLine(long_host.c_str());

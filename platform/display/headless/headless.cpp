@@ -271,12 +271,10 @@ namespace {
 HeadlessDisplay* Current() { return dynamic_cast<HeadlessDisplay*>(&TheDisplay()); }
 
 HeadlessDisplay& Need() {
-  if (!Current()) {
-    InstallDisplay(std::make_unique<HeadlessDisplay>());
-    OnPlatformReset([] {
-      if (auto* h = Current()) h->Clear();
-    });
-  }
+  if (!Current()) InstallDisplay(std::make_unique<HeadlessDisplay>());
+  OnPlatformReset([] {
+    if (auto* h = Current()) h->Clear();
+  });
   return *Current();
 }
 

@@ -1,0 +1,163 @@
+#include "display/fltk/fltk_display.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/fl_ask.H>
+
+#include "display/fltk/fonts.h"
+#include "display/fltk/frame_window.h"
+#include "display/fltk/message_box.h"
+#include "display/fltk/x11.h"
+#include "user/window.h"
+
+namespace w16 {
+HCURSOR CurrentCursor16();
+bool CursorIsWait(HCURSOR c);
+}  // namespace w16
+
+namespace w16::fltk {
+namespace {
+
+// The menu bar's height: a 12 px label and a little room around it.
+constexpr int kMenuHeight = 20;
+
+}  // namespace
+
+FltkDisplay::FltkDisplay() { Fl_Window::default_xclass("Clockwell"); }
+
+FltkDisplay::~FltkDisplay() {
+  boxes_.clear();
+  frames_.clear();
+  graveyard_.clear();
+}
+
+TEXTMETRIC FltkDisplay::FontMetrics(int stock_font) {
+  auto it = metrics_.find(stock_font);
+  if (it != metrics_.end()) return it->second;
+  TEXTMETRIC tm = MeasureFace(FaceOf(stock_font));
+  metrics_[stock_font] = tm;
+  return tm;
+}
+
+int FltkDisplay::TextWidth(int stock_font, const char* text, int count) {
+  return MeasureText(FaceOf(stock_font), text, count);
+}
+
+int FltkDisplay::SystemMetric(int index) {
+  switch (index) {
+    case SM_CXSCREEN: return Fl::w();
+    case SM_CYSCREEN: return Fl::h();
+    case SM_CXVSCROLL: return 17;
+    case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION: return 20;  // drawn by the window manager; nominal
+    case SM_CXBORDER: return 1;
+    case SM_CYBORDER: return 1;
+    case SM_CYMENU: return kMenuHeight;
+    default: return 0;
+  }
+}
+
+FrameWindow* FltkDisplay::Frame(HWND hwnd) {
+  auto it = frames_.find(hwnd);
+  return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void FltkDisplay::Created(HWND hwnd) {
+  const Window* w = TheWindows().Get(hwnd);
+  // Top-level windows with a caption get a window of their own; the hidden
+  // child windows of the program are never seen.
+  if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION || Frame(hwnd)) return;
+  Fl_Group::current(nullptr);
+  frames_[hwnd] = std::make_unique<FrameWindow>(waiter_, hwnd);
+  frames_[hwnd]->SyncCursor(CursorIsWait(CurrentCursor16()));
+}
+
+void FltkDisplay::Destroyed(HWND hwnd) {
+  auto it = frames_.find(hwnd);
+  if (it == frames_.end()) return;
+  std::unique_ptr<FrameWindow> frame = std::move(it->second);
+  frames_.erase(it);
+  if (frame->MenuTracking()) {
+    frame->hide();
+    EndTracking();
+    graveyard_.push_back(std::move(frame));
+  }
+}
+
+// A window whose popup is open went away: the popup closes as with Esc.
+void FltkDisplay::EndTracking() {
+  Fl_Window* grab = Fl::grab();
+  if (!grab) return;
+  int key = Fl::e_keysym;
+  Fl::e_keysym = FL_Escape;
+  grab->handle(FL_KEYBOARD);
+  Fl::e_keysym = key;
+}
+
+void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
+  if (aspect == Aspect::Created) return Created(hwnd);
+  if (aspect == Aspect::Destroyed) return Destroyed(hwnd);
+  if (aspect == Aspect::Cursor) {
+    bool wait = CursorIsWait(CurrentCursor16());
+    for (auto& [h, f] : frames_) f->SyncCursor(wait);
+    // The program may go on working without waiting: show it now.
+    FlushX();
+    return;
+  }
+  FrameWindow* f = Frame(hwnd);
+  if (!f) return;
+  switch (aspect) {
+    case Aspect::Shown: f->SyncShown(); break;
+    case Aspect::Caption: f->SyncCaption(); break;
+    case Aspect::Menu: f->SyncMenu(); break;
+    case Aspect::Scroll: f->SyncScroll(); break;
+    case Aspect::Client: f->SyncClient(); break;
+    case Aspect::Geometry: f->SyncGeometry(); break;
+    default: break;  // enabled state, focus and dialog controls: nothing to show yet
+  }
+}
+
+void FltkDisplay::BoxOpened(BoxModel& box) {
+  OpenBox open;
+  // A box that opens while a popup is tracked needs the events the popup
+  // has grabbed.
+  if (waiter_.InForeignLoop() && Fl::grab()) {
+    open.grab = Fl::grab();
+    Fl::grab(nullptr);
+  }
+  int ox = 0, oy = 0, ow = 0, oh = 0;
+  if (FrameWindow* f = Frame(box.owner); f && f->shown() && f->visible()) {
+    ox = f->x();
+    oy = f->y();
+    ow = f->w();
+    oh = f->h();
+  }
+  Fl_Group::current(nullptr);
+  open.window = std::make_unique<MessageBoxWindow>(box, waiter_, ox, oy, ow, oh);
+  boxes_[&box] = std::move(open);
+}
+
+void FltkDisplay::BoxClosed(BoxModel& box) {
+  auto it = boxes_.find(&box);
+  if (it == boxes_.end()) return;
+  Fl_Window* grab = it->second.grab;
+  it->second.window->hide();
+  boxes_.erase(it);
+  if (grab && waiter_.InForeignLoop()) Fl::grab(grab);
+}
+
+void FltkDisplay::Beep(UINT type) {
+  switch (type) {
+    case MB_ICONHAND: fl_beep(FL_BEEP_ERROR); break;
+    case MB_ICONQUESTION: fl_beep(FL_BEEP_QUESTION); break;
+    case MB_ICONEXCLAMATION: fl_beep(FL_BEEP_MESSAGE); break;
+    default: fl_beep(FL_BEEP_DEFAULT); break;
+  }
+}
+
+void FltkDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
+  if (!waiter_.InForeignLoop()) graveyard_.clear();
+  waiter_.Wait(fds, timeout_ms);
+}
+
+}  // namespace w16::fltk

@@ -1,0 +1,247 @@
+#include "display/fltk/frame_window.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <cctype>
+
+#include "display/fltk/fonts.h"
+#include "display/fltk/keys.h"
+#include "display/fltk/menu_bar.h"
+#include "display/fltk/scroll_bar.h"
+#include "display/fltk/waiter.h"
+#include "display/fltk/x11.h"
+#include "kernel/resources.h"
+#include "user/input.h"
+#include "user/window.h"
+
+namespace w16::fltk {
+
+// The client area: the window's background, then every text run the
+// program drew, each on its own background, clipped to the area.
+class ClientArea : public Fl_Widget {
+ public:
+  ClientArea(FrameWindow& frame, Waiter& waiter, HWND hwnd, int x, int y, int w, int h)
+      : Fl_Widget(x, y, w, h), frame_(frame), waiter_(waiter), hwnd_(hwnd) {}
+
+  void draw() override {
+    const Window* win = TheWindows().Get(hwnd_);
+    fl_push_clip(x(), y(), w(), h());
+    COLORREF back = win && win->has_background ? win->background : GetSysColor(COLOR_WINDOW);
+    fl_rectf(x(), y(), w(), h(), ColorOf(back));
+    if (win) {
+      for (const TextRun& r : win->runs) {
+        fl_rectf(x() + r.x, y() + r.y, r.w, r.h, ColorOf(r.bg));
+        if (r.text.empty()) continue;
+        Face face = FaceOf(r.font);
+        fl_font(face.font, face.size);
+        fl_color(ColorOf(r.fg));
+        std::string text = Utf8Of(r.text.data(), static_cast<int>(r.text.size()));
+        fl_draw(text.c_str(), static_cast<int>(text.size()), x() + r.x, y() + r.y + fl_height() - fl_descent());
+      }
+    }
+    fl_pop_clip();
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        return 1;
+      case FL_ENTER:
+      case FL_MOVE:
+      case FL_DRAG:
+        input::MouseMove(hwnd_, Fl::event_x() - x(), Fl::event_y() - y());
+        waiter_.Nudge();
+        return 1;
+      case FL_LEAVE:
+        return 1;
+      case FL_PUSH:
+        take_focus();
+        return 1;
+      case FL_RELEASE:
+        return 1;
+      case FL_KEYBOARD:
+        return frame_.Key();
+      default:
+        return Fl_Widget::handle(event);
+    }
+  }
+
+ private:
+  FrameWindow& frame_;
+  Waiter& waiter_;
+  HWND hwnd_;
+};
+
+FrameWindow::FrameWindow(Waiter& waiter, HWND hwnd)
+    : Fl_Double_Window(0, 0, 100, 100), waiter_(waiter), hwnd_(hwnd) {
+  end();
+  xclass("Clockwell");
+  callback(CloseCb);
+  color(FL_WHITE);
+  SyncCaption();
+  SyncGeometry();
+  SetIcon();
+}
+
+FrameWindow::~FrameWindow() { hide(); }
+
+bool FrameWindow::MenuTracking() const { return menu_ && menu_->Tracking(); }
+
+void FrameWindow::SyncCaption() {
+  const Window* win = TheWindows().Get(hwnd_);
+  if (!win) return;
+  caption_ = win->title;
+  // The icon's name is the caption too: left alone, the toolkit takes only
+  // the text after its last '/'.
+  label(caption_.c_str(), caption_.c_str());
+}
+
+void FrameWindow::SetIcon() {
+  const Window* win = TheWindows().Get(hwnd_);
+  const ICONRES16* res = win && win->cls ? IconResource(win->cls->wc.hIcon) : nullptr;
+  if (!res || res->width <= 0 || res->height <= 0 || !res->rows) return;
+  icon_pixels_.assign(static_cast<size_t>(res->width * res->height * 4), 0);
+  for (int y = 0; y < res->height; ++y) {
+    const char* row = res->rows[y];
+    for (int x = 0; row && x < res->width && row[x]; ++x) {
+      for (int k = 0; k < res->colors; ++k) {
+        if (row[x] == ' ' || res->palette[k].key != row[x]) continue;
+        unsigned char* px = &icon_pixels_[static_cast<size_t>((y * res->width + x) * 4)];
+        COLORREF c = res->palette[k].color;
+        px[0] = GetRValue(c);
+        px[1] = GetGValue(c);
+        px[2] = GetBValue(c);
+        px[3] = 255;
+        break;
+      }
+    }
+  }
+  icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
+  icon(icon_.get());
+}
+
+// The model's size is the frame's, caption included; the window manager
+// draws the caption, so the window itself is that much shorter.
+void FrameWindow::SyncGeometry() {
+  const Window* win = TheWindows().Get(hwnd_);
+  if (!win) return;
+  int caption = (win->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  int W = std::max(1, win->w);
+  int H = std::max(1, win->h - caption);
+  int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
+  int sb = (win->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  begin();
+  if (bar && !menu_) menu_ = new MenuBar(waiter_, hwnd_, 0, 0, W, bar);
+  if (!client_) client_ = new ClientArea(*this, waiter_, hwnd_, 0, bar, W - sb, H - bar);
+  if (sb && !scroll_) scroll_ = new ScrollBar(waiter_, hwnd_, W - sb, bar, sb, H - bar);
+  end();
+  resize(win->x, win->y, W, H);
+  if (menu_) menu_->resize(0, 0, W, bar);
+  client_->resize(0, bar, std::max(0, W - sb), std::max(0, H - bar));
+  if (scroll_) scroll_->resize(W - sb, bar, sb, std::max(0, H - bar));
+  // No sizing border: the window keeps the size the program gives it.
+  size_range(W, H, W, H);
+  redraw();
+}
+
+void FrameWindow::SyncShown() {
+  const Window* win = TheWindows().Get(hwnd_);
+  syncing_ = true;
+  if (!win || !win->visible) {
+    hide();
+  } else if (win->minimized) {
+    iconize();
+  } else {
+    show();
+    if (client_) client_->take_focus();
+  }
+  syncing_ = false;
+  // A window takes its cursor only once it is on the screen.
+  if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
+void FrameWindow::SyncMenu() {
+  if (menu_) menu_->Rebuild();
+}
+
+void FrameWindow::SyncScroll() {
+  if (scroll_) scroll_->redraw();
+}
+
+void FrameWindow::SyncClient() {
+  if (client_) client_->redraw();
+}
+
+void FrameWindow::SyncCursor(bool wait) {
+  wait_cursor_ = wait;
+  if (shown()) cursor(wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
+void FrameWindow::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  input::Activate(hwnd_, active);
+  waiter_.Nudge();
+}
+
+int FrameWindow::Key() {
+  if (MenuTracking()) return 0;
+  UINT vk = VirtualKeyOf(Fl::event_key());
+  if (vk == 0) return 0;
+  bool alt = Fl::event_state(FL_ALT) != 0;
+  // Alt with a letter is the menu bar's mnemonic; of the other Alt keys the
+  // program knows Alt+F4.
+  if (alt && vk != VK_F4) return 0;
+  input::KeyDown(hwnd_, vk, alt);
+  const char* text = Fl::event_text();
+  if (!alt && !Fl::event_state(FL_CTRL) && Fl::event_length() == 1 &&
+      std::isprint(static_cast<unsigned char>(text[0])))
+    input::Char(hwnd_, text[0]);
+  waiter_.Nudge();
+  return 1;
+}
+
+int FrameWindow::handle(int event) {
+  switch (event) {
+    case FL_FOCUS:
+      Fl_Double_Window::handle(event);
+      if (!MenuTracking()) SetActive(true);
+      return 1;
+    case FL_UNFOCUS:
+      // Opening a popup takes the keyboard for a while; Windows keeps the
+      // window active meanwhile.
+      if (!MenuTracking() && !waiter_.InForeignLoop()) SetActive(false);
+      return Fl_Double_Window::handle(event);
+    case FL_SHORTCUT: {
+      if (Fl_Double_Window::handle(event)) return 1;
+      return Key();
+    }
+    case FL_HIDE:
+    case FL_SHOW: {
+      int r = Fl_Double_Window::handle(event);
+      // Minimizing and restoring come from the window manager.
+      const Window* win = TheWindows().Get(hwnd_);
+      if (!syncing_ && win && win->visible && WindowManagerRuns()) {
+        if (event == FL_HIDE && !win->minimized) input::Minimize(hwnd_);
+        if (event == FL_SHOW && win->minimized) input::Restore(hwnd_);
+        waiter_.Nudge();
+      }
+      return r;
+    }
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+// The window manager's close button calls this; so does Esc, which must not
+// close the window.
+void FrameWindow::CloseCb(Fl_Widget* w, void*) {
+  auto* frame = static_cast<FrameWindow*>(w);
+  if ((Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) && Fl::event_key() == FL_Escape) return;
+  input::CloseButton(frame->hwnd_);
+  frame->waiter_.Nudge();
+}
+
+}  // namespace w16::fltk

@@ -1,0 +1,58 @@
+// A top-level window of the model with a caption: its menu bar, the client
+// area drawn from the model's text runs, and the vertical scroll bar.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "w16types.h"
+
+namespace w16::fltk {
+
+class Waiter;
+class MenuBar;
+class ScrollBar;
+class ClientArea;
+
+class FrameWindow : public Fl_Double_Window {
+ public:
+  FrameWindow(Waiter& waiter, HWND hwnd);
+  ~FrameWindow() override;
+
+  HWND Handle() const { return hwnd_; }
+  void SyncCaption();
+  void SyncGeometry();
+  void SyncShown();
+  void SyncMenu();
+  void SyncScroll();
+  void SyncClient();
+  void SyncCursor(bool wait);
+  bool MenuTracking() const;
+
+  // A key while the window has the keyboard: 1 when it went to the program.
+  int Key();
+  int handle(int event) override;
+
+ private:
+  void SetActive(bool active);
+  void SetIcon();
+  static void CloseCb(Fl_Widget* w, void*);
+
+  Waiter& waiter_;
+  HWND hwnd_;
+  std::string caption_;
+  MenuBar* menu_ = nullptr;
+  ClientArea* client_ = nullptr;
+  ScrollBar* scroll_ = nullptr;
+  std::unique_ptr<Fl_RGB_Image> icon_;
+  std::vector<unsigned char> icon_pixels_;
+  bool active_ = false;
+  bool wait_cursor_ = false;
+  bool syncing_ = false;  // our own show/hide/iconize, not the person's
+};
+
+}  // namespace w16::fltk

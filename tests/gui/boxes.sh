@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Message boxes on an X display, and the program's messages flowing while
+# FLTK runs a loop of its own. The demo's box has OK and Cancel with Cancel
+# the default: Enter presses the focused button, Tab moves the focus, Esc is
+# Cancel. With the Host popup open, a descriptor of the program that becomes
+# ready still gets its message dispatched, and a box opened then takes the
+# keyboard; the popup goes on afterwards.
+set -u
+BUILD=$1
+SRC=$2
+. "$SRC/tests/gui/lib.bash"
+gui_require
+gui_setup "$BUILD" boxes
+[ -x "$BUILD/gui_log_demo" ] || fail "no demo at $BUILD/gui_log_demo"
+
+CONTROL=$GUI_WORK/control
+mkfifo "$CONTROL" || fail "cannot make the control pipe"
+gui_start "$BUILD/gui_log_demo" --control "$CONTROL"
+poll 100 find_main_window || fail "no window named Clockwell appeared"
+poll 50 grep -q '^view ' "$GUI_WORK/out" || fail "the demo reported no view"
+send() { echo "$1" >"$CONTROL"; }
+
+send "note ready"
+poll 50 output_has "note ready" || fail "the demo does not read its commands"
+
+# open_box: the box appears over the main window and gets the pointer, which
+# the keyboard follows without a window manager.
+open_box() {
+  send box
+  poll 50 find_box || fail "no box appeared"
+  xdotool mousemove $((BOX_X + BOX_W / 2)) $((BOX_Y + 8))
+  poll 30 bash -c "[ \"\$(xdotool getmouselocation --shell | grep WINDOW | cut -d= -f2)\" = \"$((BOX_ID))\" ]" ||
+    fail "the pointer did not get onto the box"
+}
+
+answers=0
+# expect_answer ID: the box closed with that answer.
+expect_answer() {
+  answers=$((answers + 1))
+  poll 50 bash -c "[ \$(grep -c '^box answer=' '$GUI_WORK/out') -ge $answers ]" || fail "the box was not answered"
+  local got
+  got=$(grep '^box answer=' "$GUI_WORK/out" | tail -1)
+  [ "$got" = "box answer=$1" ] || fail "expected box answer=$1, got $got"
+  poll 50 no_box || fail "the box stayed on the screen"
+}
+
+open_box
+[ "$(xdotool getwindowname "$BOX_ID")" = "Clockwell" ] || fail "the box's title is not Clockwell"
+shot box
+xdotool key Return
+expect_answer 2
+
+open_box
+xdotool key Tab
+xdotool key Return
+expect_answer 1
+
+open_box
+xdotool key Escape
+expect_answer 2
+
+# While the Host popup is tracked.
+xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
+xdotool key alt+o
+poll 50 find_popup || fail "Alt+O opened no popup"
+send "note during the popup"
+poll 50 output_has "note during the popup" || fail "nothing was dispatched while the popup was open"
+find_popup || fail "the popup closed by itself"
+
+open_box
+shot box-over-popup
+xdotool key Return
+expect_answer 2
+find_popup || fail "the popup closed with the box"
+xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
+xdotool key Escape
+poll 50 no_popup || fail "the popup does not take Esc after the box"
+
+send "note after the popup"
+poll 50 output_has "note after the popup" || fail "the loop stopped after the popup"
+
+xdotool key alt+F4
+wait_exit 100 || fail "Alt+F4 did not end the demo"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+echo "PASS"

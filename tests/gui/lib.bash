@@ -1,0 +1,160 @@
+# Shared by the GUI test scripts (sourced, not run): the check for an X
+# display and the tools, the program under test in a profile directory of
+# its own, polling with a bound, the program's windows, and screenshots.
+
+gui_require() {
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: no X display (DISPLAY is not set)"
+    exit 77
+  fi
+  local tool
+  for tool in xdotool xwininfo xwd convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "skipped: X display $DISPLAY does not answer"
+    exit 77
+  fi
+}
+
+# gui_setup BUILD_DIR NAME: a work directory removed at exit, the shots
+# directory, and the end of the program if a check failed while it ran.
+gui_setup() {
+  GUI_BUILD=$1
+  GUI_NAME=$2
+  GUI_SHOTS=$GUI_BUILD/gui-shots
+  mkdir -p "$GUI_SHOTS"
+  GUI_WORK=$(mktemp -d /tmp/clockwell-gui-XXXXXX)
+  mkdir -p "$GUI_WORK/profile"
+  GUI_PID=
+  trap gui_cleanup EXIT
+}
+
+gui_cleanup() {
+  if [ -n "$GUI_PID" ] && kill -0 "$GUI_PID" 2>/dev/null; then
+    kill "$GUI_PID" 2>/dev/null
+    wait "$GUI_PID" 2>/dev/null
+  fi
+  rm -rf "$GUI_WORK"
+}
+
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${GUI_WORK:-}" ]; then
+    [ -s "$GUI_WORK/out" ] && { echo "--- program output"; cat "$GUI_WORK/out"; }
+    [ -s "$GUI_WORK/err" ] && { echo "--- program errors"; cat "$GUI_WORK/err"; }
+  fi
+  exit 1
+}
+
+# gui_start EXECUTABLE [ARGS...]: runs it on the FLTK display in the
+# background; its output goes to $GUI_WORK/out.
+gui_start() {
+  CLOCKWELL_PROFILE_DIR=$GUI_WORK/profile CLOCKWELL_DISPLAY=fltk "$@" >"$GUI_WORK/out" 2>"$GUI_WORK/err" &
+  GUI_PID=$!
+}
+
+# poll TRIES COMMAND...: runs the command every tenth of a second until it
+# succeeds, at most TRIES times.
+poll() {
+  local tries=$1
+  shift
+  local i
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The program's main window: the one top-level window named "Clockwell..."
+# of class Clockwell. Sets WIN_ID, WIN_X, WIN_Y, WIN_W, WIN_H.
+find_main_window() {
+  local line
+  line=$(xwininfo -root -children 2>/dev/null | grep -E '"Clockwell[^"]*": \("Clockwell" "Clockwell"\)' | head -1)
+  [ -n "$line" ] || return 1
+  WIN_ID=$(echo "$line" | awk '{print $1}')
+  local geo
+  geo=$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
+  WIN_W=${geo%%x*}
+  local rest=${geo#*x}
+  WIN_H=${rest%%+*}
+  rest=${rest#*+}
+  WIN_X=${rest%%+*}
+  WIN_Y=${rest#*+}
+  [ -n "$WIN_W" ] && [ -n "$WIN_H" ]
+}
+
+# Mapped windows without a name: the toolkit's popup menus and their
+# titles. Prints "X Y W H" of each, one a line.
+popup_windows() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ && /\(has no name\)/ {print $1}'); do
+    local info
+    info=$(xwininfo -id "$id" </dev/null 2>/dev/null) || continue
+    echo "$info" | grep -q 'Map State: IsViewable' || continue
+    local x y w h
+    x=$(echo "$info" | awk '/Absolute upper-left X/ {print $NF}')
+    y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $NF}')
+    w=$(echo "$info" | awk '/Width:/ {print $NF}')
+    h=$(echo "$info" | awk '/Height:/ {print $NF}')
+    [ "$w" -gt 1 ] && echo "$x $y $w $h"
+  done
+}
+
+# A popup drops down below the menu bar: sets POPUP_X, POPUP_Y, POPUP_W, POPUP_H.
+find_popup() {
+  local line
+  line=$(popup_windows | awk -v top=$((WIN_Y + 20)) '$2 >= top' | head -1)
+  [ -n "$line" ] || return 1
+  read -r POPUP_X POPUP_Y POPUP_W POPUP_H <<<"$line"
+}
+
+no_popup() { [ -z "$(popup_windows | awk -v top=$((WIN_Y + 20)) '$2 >= top')" ]; }
+
+# shot NAME: the whole screen, saved as NAME.png in the shots directory.
+shot() {
+  xwd -root -silent | convert xwd:- "$GUI_SHOTS/$GUI_NAME-$1.png" || fail "screenshot $1"
+  echo "screenshot: $GUI_SHOTS/$GUI_NAME-$1.png"
+}
+
+# pixel X Y: the colour at that point of the screen as #RRGGBB.
+pixel() {
+  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -1
+}
+
+# wait_exit [TRIES]: waits (bounded) for the program to end by itself and
+# sets EXIT_CODE to its exit code, or 124 when it did not end.
+wait_exit() {
+  EXIT_CODE=124
+  poll "${1:-100}" bash -c "! kill -0 $GUI_PID 2>/dev/null" || return 1
+  EXIT_CODE=0
+  wait "$GUI_PID" || EXIT_CODE=$?
+  GUI_PID=
+}
+
+# A window named "Clockwell" other than the main one: a message box. Sets
+# BOX_ID, BOX_X, BOX_Y, BOX_W, BOX_H.
+find_box() {
+  local line
+  line=$(xwininfo -root -children 2>/dev/null | grep -E '"Clockwell": \("Clockwell" "Clockwell"\)' |
+    awk -v main="$WIN_ID" '$1 != main' | head -1)
+  [ -n "$line" ] || return 1
+  BOX_ID=$(echo "$line" | awk '{print $1}')
+  local geo
+  geo=$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
+  BOX_W=${geo%%x*}
+  local rest=${geo#*x}
+  BOX_H=${rest%%+*}
+  rest=${rest#*+}
+  BOX_X=${rest%%+*}
+  BOX_Y=${rest#*+}
+}
+
+no_box() { ! find_box; }
+
+# output_has LINE: the program printed exactly this line.
+output_has() { grep -qxF "$1" "$GUI_WORK/out"; }
