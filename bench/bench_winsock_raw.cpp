@@ -29,7 +29,7 @@ int TcpQuery(uint16_t port, unsigned char* out, int room) {
   int got = -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0) {
     got = 0;
-    for (int guard = 0; guard < 16 && got < room; ++guard) {
+    for (int guard = 0; guard < 16 && got < 4 && got < room; ++guard) {
       ssize_t n = ::recv(fd, out + got, static_cast<size_t>(room - got), 0);
       if (n <= 0) break;
       got += static_cast<int>(n);

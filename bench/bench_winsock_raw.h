@@ -6,8 +6,8 @@
 
 namespace rawq {
 
-// Connects to 127.0.0.1:port and reads until the server closes; returns
-// the bytes read, or -1.
+// Connects to 127.0.0.1:port and reads the 4 bytes of the answer, as the
+// program does; returns the bytes read, or -1.
 int TcpQuery(uint16_t port, unsigned char* out, int room);
 // Sends the 1-byte request over a connected UDP socket and waits (at most
 // a second) for the answer; returns its length, or -1.

@@ -23,8 +23,9 @@ echo "Clock setting uses the simulated clock: this machine's clock is never chan
 if [ -x build/rfc868d ]; then
   build/rfc868d --port 0 --udp-port 0 --lifetime 600 --port-file "$work/ports" >/dev/null 2>&1 &
   server_pid=$!
-  for _ in $(seq 1 50); do [ -s "$work/ports" ] && break; sleep 0.1; done
-  read -r tcp_port udp_port <"$work/ports"
+  for _ in $(seq 1 50); do grep -q "^udp" "$work/ports" 2>/dev/null && break; sleep 0.1; done
+  tcp_port=$(awk '$1 == "tcp" {print $2}' "$work/ports")
+  udp_port=$(awk '$1 == "udp" {print $2}' "$work/ports")
   printf 'time %s/tcp\ntime %s/udp\n' "$tcp_port" "$udp_port" >"$work/services"
   export CLOCKWELL_SERVICES="$work/services"
   echo "RFC 868 server on 127.0.0.1, TCP port $tcp_port, UDP port $udp_port."

@@ -62,6 +62,8 @@ class Screen {
   void Restore();
   void MouseMove(int x, int y);
   void Then(std::function<void()> check);
+  // Waits, letting the program go on, until `done` holds.
+  void Until(std::function<bool()> done);
   void Dump();                 // writes the client rows into the transcript
 
   // ---- seeing ---------------------------------------------------------------

@@ -36,6 +36,8 @@ struct LoopState {
   std::map<int, Watch> watches;
   int next_watch = 1;
   int holds = 0;
+  uint64_t pumped = 0;  // turns of PumpReady that dispatched
+  int display_watch = 0;  // a display's own descriptor, which is no outside work
   std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
   std::vector<std::function<void()>> cross_calls;
   int wake_fd = -1;
@@ -87,8 +89,11 @@ bool WaitOnce(int timeout_ms) {
     ids.push_back(id);
   }
   size_t before = s.posted.size();
+  uint64_t pumped = s.pumped;
   TheDisplay().Wait(fds, timeout_ms);
-  bool activity = s.posted.size() != before;
+  // Messages dispatched inside the wait (by a display's own modal loop) may
+  // have left a quit, a paint or a timer to look at.
+  bool activity = s.posted.size() != before || s.pumped != pumped;
   if (fds[0].revents) {
     uint64_t v;
     ssize_t r = read(s.wake_fd, &v, sizeof v);
@@ -136,7 +141,11 @@ bool NextMessage(MSG* out) {
       WaitOnce(ClampTimeout(next));
       continue;
     }
-    int grace = kGraceMs;
+    // With no socket watched and no lookup under way nothing can arrive
+    // from outside, so there is nothing to give a grace period to.
+    bool outside = s.holds > 0;
+    for (auto& [id, w] : s.watches) outside = outside || (w.events != 0 && id != s.display_watch);
+    int grace = outside ? kGraceMs : 0;
     if (!sim && next >= 0) grace = static_cast<int>(std::min<int64_t>(grace, next));
     if (WaitOnce(grace)) continue;
     if (!s.posted.empty()) continue;
@@ -221,6 +230,7 @@ bool PumpReady() {
   } else if (s.quit || (!TakePaint(&m) && !TakeDueTimer(&m))) {
     return false;  // WM_QUIT stays for the loop that owns it
   }
+  ++s.pumped;
   TranslateMessage(&m);
   DispatchMessage(&m);
   return true;

@@ -200,13 +200,10 @@ int shutdown(SOCKET handle, int how) {
   if (Injected(Op::Shutdown, &error)) return Fail(error);
   if (how < 0 || how > 2) return Fail(WSAEINVAL);
   SettleConnect(*s);
-  // Only a stream that never tried to connect has nothing to shut down; a
-  // connection that failed, or that the peer reset, is simply over.
-  if (s->kind == Kind::Stream && s->link == Link::Idle) return Fail(WSAENOTCONN);
+  // A connect that failed, or none at all, leaves nothing to shut down.
+  if (s->link != Link::Connected) return Fail(WSAENOTCONN);
+  if (int e = SysShutdown(s->fd, how)) return Fail(e);
   if (how >= 1) s->send_shut = true;
-  if (s->link != Link::Connected) return 0;
-  int e = SysShutdown(s->fd, how);
-  if (e && e != WSAENOTCONN) return Fail(e);
   return 0;
 }
 

@@ -4,7 +4,8 @@
 # the default: Enter presses the focused button, Tab moves the focus, Esc is
 # Cancel. With the Host popup open, a descriptor of the program that becomes
 # ready still gets its message dispatched, and a box opened then takes the
-# keyboard; the popup goes on afterwards.
+# keyboard; the popup goes on afterwards. A window destroyed under its open
+# popup takes the popup with it.
 set -u
 BUILD=$1
 SRC=$2
@@ -79,7 +80,13 @@ poll 50 no_popup || fail "the popup does not take Esc after the box"
 send "note after the popup"
 poll 50 output_has "note after the popup" || fail "the loop stopped after the popup"
 
-xdotool key alt+F4
-wait_exit 100 || fail "Alt+F4 did not end the demo"
+# The window destroyed while its popup is open: the popup goes with it and
+# the program ends normally.
+xdotool key alt+o
+poll 50 find_popup || fail "Alt+O opened no popup"
+send destroy
+wait_exit 100 || fail "the demo did not end when its window was destroyed under the popup"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+output_has "exit 0" || fail "the demo's loop did not end with WM_QUIT 0"
+no_popup || fail "the popup outlived its window"
 echo "PASS"

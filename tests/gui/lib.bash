@@ -2,6 +2,8 @@
 # display and the tools, the program under test in a profile directory of
 # its own, polling with a bound, the program's windows, and screenshots.
 
+GUI_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 gui_require() {
   if [ -z "${DISPLAY:-}" ]; then
     echo "skipped: no X display (DISPLAY is not set)"
@@ -52,8 +54,11 @@ fail() {
 
 # gui_start EXECUTABLE [ARGS...]: runs it on the FLTK display in the
 # background; its output goes to $GUI_WORK/out.
+# The simulated clock: nothing a GUI test does may set this machine's clock.
 gui_start() {
-  CLOCKWELL_PROFILE_DIR=$GUI_WORK/profile CLOCKWELL_DISPLAY=fltk "$@" >"$GUI_WORK/out" 2>"$GUI_WORK/err" &
+  CLOCKWELL_PROFILE_DIR=$GUI_WORK/profile CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated \
+    LSAN_OPTIONS="suppressions=$GUI_LIB_DIR/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$@" >"$GUI_WORK/out" 2>"$GUI_WORK/err" &
   GUI_PID=$!
 }
 

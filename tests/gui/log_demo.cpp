@@ -11,6 +11,7 @@
 //   note TEXT   prints "note TEXT"
 //   box         shows a box (OK and Cancel, Cancel the default, two lines of
 //               text, the exclamation icon), then prints "box answer=ID"
+//   destroy     destroys the main window, which ends the loop
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -79,6 +80,8 @@ void RunCommand(const std::string& command) {
     int answer = MessageBox(MainWindow, "The first line of the box\nand its second line", "Clockwell",
                             MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     std::printf("box answer=%d\n", answer);
+  } else if (command == "destroy") {
+    DestroyWindow(MainWindow);
   } else {
     std::printf("unknown command %s\n", command.c_str());
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The log view on an X display: a window holding 30 logged lines moves its
 # view with Page Down, End, a click on the scroll bar's up arrow, a click in
-# the trough and Home, and shows the lines the model says it does.
+# the trough, Home and a drag of the thumb, and shows the lines the model
+# says it does.
 set -u
 BUILD=$1
 SRC=$2
@@ -62,6 +63,15 @@ shot trough
 xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
 xdotool key Home
 expect_view 0
+
+# The thumb dragged to the bottom of the trough: the view follows it.
+xdotool mousemove "$SB_X" $((WIN_Y + 20 + 17 + 8)) mousedown 1
+xdotool mousemove "$SB_X" $((WIN_Y + WIN_H / 2))
+xdotool mousemove "$SB_X" $((WIN_Y + WIN_H - 17 - 2))
+xdotool mouseup 1
+expect_view "$MAXTOP"
+shot thumb-dragged
+xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
 
 xdotool key alt+F4
 wait_exit 100 || fail "Alt+F4 did not end the demo"

@@ -174,6 +174,8 @@ TEST_F(CallsTest, SendAfterShutdownAndOnAnUnconnectedSocket) {
   char buf[4];
   EXPECT_EQ(recv(s, buf, 4, 0), SOCKET_ERROR);  // unbound: would wait for ever
   EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(shutdown(s, 1), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
   ASSERT_EQ(Connect(s, server->udp_port()), 0);
   EXPECT_EQ(shutdown(s, 1), 0);
   EXPECT_EQ(send(s, "\n", 1, 0), SOCKET_ERROR);

@@ -86,6 +86,8 @@ TEST_F(LookupTest, ServiceComesFromTheServicesFile) {
 
 TEST_F(LookupTest, ServiceLookupErrors) {
   std::string without_time = WriteFile("services-no-time", "daytime 13/tcp\ntime 37/udp\n");
+  // A line too long to be a services line is skipped, not cut.
+  std::string long_line = WriteFile("services-long", "time 37/tcp " + std::string(2000, 'x') + "\n");
   struct Case {
     const char* file;
     const char* name;
@@ -97,6 +99,8 @@ TEST_F(LookupTest, ServiceLookupErrors) {
       {without_time.c_str(), "broken", "tcp", WSANO_DATA},
       {"/nonexistent/services", "time", "tcp", WSANO_RECOVERY},  // a database that cannot be read
       {"/", "time", "tcp", WSANO_RECOVERY},                      // nor a directory
+      {"/dev/zero", "time", "tcp", WSANO_RECOVERY},              // nor a device
+      {long_line.c_str(), "time", "tcp", WSANO_DATA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.name + "/" + c.proto);
@@ -146,6 +150,8 @@ TEST_F(LookupTest, HostsOutsideTheFileGoToTheSystemResolver) {
   EXPECT_EQ(WSAGETASYNCERROR(unknown.lParam), WSAHOST_NOT_FOUND);
   Note empty = Host("");
   EXPECT_EQ(WSAGETASYNCERROR(empty.lParam), WSAHOST_NOT_FOUND);
+  // Answered lookups no longer hold the loop: the simulated clock runs.
+  EXPECT_TRUE(PumpUntilQuiet().empty());
 }
 
 TEST_F(LookupTest, BufferTooSmallIsLeftAloneAndTheReplySaysWhatItNeeds) {

@@ -32,6 +32,15 @@ TEST_F(SelectTest, TcpExchangeConnectsReadsFourBytesAndCloses) {
   EXPECT_TRUE(connections[0].received.empty());
 }
 
+TEST_F(SelectTest, FdWriteFollowsTheConnectOnce) {
+  StartServer(TcpOnly(TcpMode::Hold));
+  SOCKET s = ConnectTcp(FD_CONNECT | FD_WRITE);
+  ASSERT_TRUE(PumpFor(2));
+  EXPECT_EQ(g_notes[0], Sock(s, FD_CONNECT));
+  EXPECT_EQ(g_notes[1], Sock(s, FD_WRITE));
+  EXPECT_TRUE(PumpUntilQuiet().empty());  // still writable, but told once
+}
+
 TEST_F(SelectTest, UdpExchangeSendsOneByteAndReadsTheReply) {
   StartServer(UdpOnly());
   SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -57,8 +66,9 @@ TEST_F(SelectTest, RefusedConnectionComesAsFdConnectWithItsError) {
   ASSERT_TRUE(PumpFor(1));
   EXPECT_EQ(g_notes[0], Sock(s, FD_CONNECT, WSAECONNREFUSED));
   EXPECT_TRUE(PumpUntilQuiet().empty());
-  // The attempt is over: closing it down in order reports nothing more.
-  EXPECT_EQ(shutdown(s, 1), 0);
+  // There is no connection to shut down or read from.
+  EXPECT_EQ(shutdown(s, 1), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
   char buf[80];
   EXPECT_EQ(recv(s, buf, sizeof buf, 0), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
@@ -71,8 +81,9 @@ TEST_F(SelectTest, ResetConnectionGivesFdCloseWithConnReset) {
   EXPECT_EQ(g_notes[0], Sock(s, FD_CONNECT));
   EXPECT_EQ(g_notes[1], Sock(s, FD_CLOSE, WSAECONNRESET));
   EXPECT_TRUE(PumpUntilQuiet().empty());
-  // Reported once: the orderly close after it meets no further error.
-  EXPECT_EQ(shutdown(s, 1), 0);
+  // Reported once: what follows finds the connection gone, not reset again.
+  EXPECT_EQ(shutdown(s, 1), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
   char buf[80];
   EXPECT_EQ(recv(s, buf, sizeof buf, 0), 0);
 }

@@ -12,6 +12,8 @@ namespace {
 // Messages dispatched per turn of the toolkit's own loop, so its events
 // still get their turn under a flood.
 constexpr int kPumpBatch = 32;
+// Long enough that the toolkit waits without a timeout.
+constexpr double kForever = 1e20;
 
 int FlEvents(short events) {
   int when = 0;
@@ -99,7 +101,8 @@ void Waiter::Wait(std::vector<pollfd>& fds, int timeout_ms) {
   const uint64_t start = activity_;
   for (;;) {
     if (timeout_ms < 0) {
-      Fl::wait();
+      // Not Fl::wait(): with no window on the screen it returns at once.
+      Fl::wait(kForever);
     } else {
       double left = std::chrono::duration<double>(deadline - Clock::now()).count();
       Fl::wait(left > 0 ? left : 0.0);

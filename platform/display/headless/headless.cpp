@@ -30,8 +30,9 @@ bool CursorIsWait(HCURSOR c);
 namespace {
 
 struct Action {
-  enum Kind { Do, Answer, Wait } kind = Do;
+  enum Kind { Do, Answer, Wait, Until } kind = Do;
   std::function<void()> fn;
+  std::function<bool()> until;
   int button = 0;
   uint64_t ms = 0;
   bool started = false;
@@ -206,6 +207,17 @@ class HeadlessDisplay final : public Display {
       Action done = std::move(a);
       actions_.pop_front();
       if (!AnswerBox(*box, done.button)) Note(std::string("the box has no button ") + ButtonText(done.button));
+      return true;
+    }
+    if (a.kind == Action::Until) {
+      if (a.until()) {
+        actions_.pop_front();
+        return true;
+      }
+      if (held || next_timer_ms >= 0) return false;
+      // Nothing will change by itself any more.
+      Note("waited for something that did not happen");
+      actions_.pop_front();
       return true;
     }
     if (a.kind == Action::Wait) {
@@ -407,6 +419,13 @@ void Screen::MouseMove(int x, int y) {
 }
 
 void Screen::Then(std::function<void()> check) { Need().Queue(Do("", std::move(check))); }
+
+void Screen::Until(std::function<bool()> done) {
+  w16::Action a;
+  a.kind = w16::Action::Until;
+  a.until = std::move(done);
+  Need().Queue(std::move(a));
+}
 
 void Screen::Dump() {
   Need().Queue(Do("", [this] {

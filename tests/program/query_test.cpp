@@ -1,0 +1,794 @@
+// Whole queries: the program on the headless display with the simulated
+// clock, against the RFC 868 test server on loopback, with fault injection
+// where a real stack will not fail on demand.
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "log/log.h"
+#include "net/net.h"
+#include "rfc868fixture.h"
+#include "settings/settings.h"
+#include "shell/history.h"
+#include "shell/shell.h"
+#include "w16socktest.h"
+#include "zotar.h"
+
+namespace {
+
+using w16test::Op;
+
+// The server's fixed answer: 1700000000 (Tue Nov 14 22:13:20 2023 UTC) less
+// 90 seconds, so the simulated clock, which starts at 1700000000, is 90
+// seconds ahead of it.
+constexpr int64_t kClockStart = 1700000000;
+constexpr uint32_t kServerValue = static_cast<uint32_t>(kClockStart - 90 + 2208988800LL);
+const char* const kServerTime = "Tue Nov 14 22:11:50 2023 GMT";
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+class QueryTest : public harness::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    old_tz_ = getenv("TZ") ? getenv("TZ") : "";
+    had_tz_ = getenv("TZ") != nullptr;
+    setenv("TZ", "GMT0", 1);
+  }
+  void TearDown() override {
+    server_.reset();
+    unsetenv("CLOCKWELL_SERVICES");
+    unsetenv("CLOCKWELL_HOSTS");
+    if (had_tz_) setenv("TZ", old_tz_.c_str(), 1);
+    else unsetenv("TZ");
+    ProgramTest::TearDown();
+  }
+
+  // Starts the server and points the "time" service at it.
+  void Serve(rfc868::Options options = {}) {
+    if (!options.fixed) {
+      options.fixed = true;
+      options.value = kServerValue;
+    }
+    options.lifetime_ms = 600000;
+    server_ = std::make_unique<rfc868::Server>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+    std::string services = profile_dir() + "/services";
+    std::ofstream(services) << "time " << server_->tcp_port() << "/tcp\ntime " << server_->udp_port() << "/udp\n";
+    setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
+    std::string hosts = profile_dir() + "/hosts";
+    std::ofstream(hosts) << "127.0.0.1 timehost\n127.0.0.1 twohomes\n127.0.0.3 twohomes\n";
+    setenv("CLOCKWELL_HOSTS", hosts.c_str(), 1);
+  }
+
+  // The settings file with these lines and the host to query.
+  void Settings(const std::string& lines, const char* host = "127.0.0.1") {
+    WriteSettings(std::string("[Pellaro]\nTimeServer=") + host + "\n" + lines);
+  }
+
+  // The rows of the log as the view shows them, without trailing empties.
+  std::vector<std::string> Log() {
+    auto rows = screen().Rows();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+
+  const w16test::BoxRecord* LastBox() { return screen().Boxes().empty() ? nullptr : &screen().Boxes().back(); }
+
+  std::unique_ptr<rfc868::Server> server_;
+  std::string old_tz_;
+  bool had_tz_ = false;
+};
+
+// ---- success ----------------------------------------------------------------
+
+struct SuccessCase {
+  const char* name;
+  const char* settings;
+  const char* host;
+  const char* command_line;  // nullptr: interactive, Host > Open
+  std::vector<std::string> log;
+  std::vector<int64_t> clock_sets;  // what the simulated clock was set to
+};
+
+const SuccessCase kSuccess[] = {
+    {"tcp_dotted", "UseTCP=1\n", "127.0.0.1", nullptr,
+     {"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "[127.0.0.1]",
+      std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"},
+     {}},
+    {"udp_dotted", "UseTCP=0\n", "127.0.0.1", nullptr,
+     {"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "sending UDP datagram", "re-sending UDP datagram",
+      std::string("Time from host using UDP/IP = ") + kServerTime, "The difference is 93 seconds"},
+     {}},
+    {"tcp_by_name", "UseTCP=1\n", "timehost", nullptr,
+     {"Resolving timehost...", "Trying timehost...", "[timehost]",
+      std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"},
+     {}},
+    {"udp_by_name_first_address", "UseTCP=0\n", "twohomes", nullptr,
+     {"Resolving twohomes...", "Trying twohomes...", "sending UDP datagram", "re-sending UDP datagram",
+      std::string("Time from host using UDP/IP = ") + kServerTime, "The difference is 93 seconds"},
+     {}},
+    {"correction_clock_off", "UseTCP=1\nAddSeconds=3600\n", "127.0.0.1", nullptr,
+     {"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "[127.0.0.1]",
+      std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"},
+     {}},
+    {"correction_clock_on", "UseTCP=1\nAddSeconds=-30\nUpdateSysTime=1\n", "127.0.0.1", nullptr,
+     {"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "[127.0.0.1]",
+      "System time set to Tue Nov 14 22:11:20 2023 GMT", "The difference is 0 seconds"},
+     {kClockStart - 120}},
+    {"command_line_sets_the_clock", "UseTCP=1\n", "127.0.0.1", "127.0.0.1 15",
+     {"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "[127.0.0.1]",
+      "System time set to Tue Nov 14 22:12:05 2023 GMT", "The difference is 0 seconds"},
+     {kClockStart - 75}},
+};
+
+class SuccessTest : public QueryTest, public ::testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
+  const SuccessCase& c = GetParam();
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;  // the first datagram goes unanswered: the query is seen running
+  o.nth = 2;
+  Serve(o);
+  Settings(c.settings, c.host);
+  bool use_tcp = std::string(c.settings).find("UseTCP=1") != std::string::npos;
+  std::vector<w16test::MenuItemView> during;
+  bool wait_cursor = false;
+  std::string caption_during;
+  if (!c.command_line) {
+    screen().Menu(IDM_OPEN);
+    if (!use_tcp) {
+      screen().Wait(1000);
+      screen().OpenMenu(0);
+      screen().Then([&] {
+        during = screen().MenuItems(0);
+        wait_cursor = screen().WaitCursor();
+        caption_during = screen().Caption();
+      });
+    }
+    screen().Until([] { return QueryBusy == 0; });
+    screen().OpenMenu(0);
+  }
+  std::vector<w16test::MenuItemView> after;
+  screen().Then([&] { after = screen().MenuItems(0); });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(c.command_line ? c.command_line : ""), 0);
+  EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  if (c.command_line) {
+    // The window closed by itself; what it showed last stands in its captions.
+    auto captions = screen().Captions();
+    std::vector<std::string> shown;
+    for (auto& cap : captions)
+      if (cap.rfind("Clockwell - ", 0) == 0) shown.push_back(cap.substr(12));
+    ASSERT_GE(shown.size(), c.log.size());
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(c.log.size())), c.log);
+    EXPECT_EQ(captions.back(), std::string("Clockwell - ") + c.host);
+  } else {
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(screen().Captions().back(), std::string("Clockwell - ") + c.host);
+    EXPECT_FALSE(screen().WaitCursor());
+    ASSERT_GE(after.size(), 6u);
+    EXPECT_FALSE(after[0].grayed) << "Open";
+    EXPECT_FALSE(after[1].grayed) << "Setup";
+    EXPECT_EQ(after[5].text, std::string("&1 ") + c.host);
+    EXPECT_FALSE(after[5].grayed);
+    EXPECT_FALSE(after[5].checked);
+    if (!use_tcp) {
+      EXPECT_TRUE(wait_cursor);
+      EXPECT_EQ(caption_during, "Clockwell");
+      ASSERT_GE(during.size(), 6u);
+      EXPECT_TRUE(during[0].grayed) << "Open while a query runs";
+      EXPECT_TRUE(during[1].grayed) << "Setup while a query runs";
+      EXPECT_FALSE(during[3].grayed) << "Exit stays";
+      EXPECT_TRUE(during[5].grayed) << "history while a query runs";
+    }
+  }
+  EXPECT_EQ(w16test::SimSets(), c.clock_sets);
+  if (!use_tcp) {
+    auto grams = server_->Datagrams();
+    ASSERT_FALSE(grams.empty());
+    EXPECT_EQ(grams[0].bytes, std::vector<uint8_t>{0x0A}) << "the request is one line feed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, SuccessTest, ::testing::ValuesIn(kSuccess),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the server misbehaving ------------------------------------------------
+
+struct MisbehaveCase {
+  const char* name;
+  bool tcp;
+  rfc868::TcpMode tcp_mode;
+  rfc868::UdpMode udp_mode;
+  int bytes;
+  const char* box_text;  // nullptr: no box
+  UINT box_style;
+  std::vector<std::string> log_tail;  // the last lines of the log
+};
+
+const MisbehaveCase kMisbehave[] = {
+    {"closes_without_data", true, rfc868::TcpMode::CloseEmpty, rfc868::UdpMode::Time, 4,
+     "Unable to get the time from server.", MB_OK | MB_ICONEXCLAMATION,
+     {"[127.0.0.1]", "Unable to get the time from server."}},
+    {"two_of_four_bytes", true, rfc868::TcpMode::Short, rfc868::UdpMode::Time, 2,
+     "Unable to get the time from server.", MB_OK | MB_ICONEXCLAMATION,
+     {"[127.0.0.1]", "Unable to get the time from server."}},
+    {"five_tcp_bytes", true, rfc868::TcpMode::Long, rfc868::UdpMode::Time, 5, nullptr, 0,
+     {std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"}},
+    {"five_byte_datagram", false, rfc868::TcpMode::Time, rfc868::UdpMode::Bytes, 5,
+     "Error occurred during retrieval!\nWSAEMSGSIZE: Message too long", MB_OK | MB_ICONHAND,
+     {"sending UDP datagram", "Error occurred during retrieval!", "WSAEMSGSIZE: Message too long"}},
+    {"refused", true, rfc868::TcpMode::Refuse, rfc868::UdpMode::Time, 4,
+     "Cannot connect to remote server!\nWSAECONNREFUSED: Connection refused", MB_OK | MB_ICONHAND,
+     {"Trying 127.0.0.1...", "Cannot connect to remote server!", "WSAECONNREFUSED: Connection refused"}},
+    {"reset", true, rfc868::TcpMode::Reset, rfc868::UdpMode::Time, 4,
+     "Cannot connect to remote server!\nWSAECONNRESET: Connection reset by peer", MB_OK | MB_ICONHAND,
+     {"Cannot connect to remote server!", "WSAECONNRESET: Connection reset by peer"}},
+    {"silent_after_connecting", true, rfc868::TcpMode::Hold, rfc868::UdpMode::Time, 4,
+     "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out", MB_OK | MB_ICONHAND,
+     {"[127.0.0.1]", "Cannot connect to remote server!", "WSAETIMEDOUT: Connection timed out"}},
+};
+
+class MisbehaveTest : public QueryTest, public ::testing::WithParamInterface<MisbehaveCase> {};
+
+TEST_P(MisbehaveTest, ReportsAndEnds) {
+  const MisbehaveCase& c = GetParam();
+  rfc868::Options o;
+  o.tcp_mode = c.tcp_mode;
+  o.udp_mode = c.udp_mode;
+  o.bytes = c.bytes;
+  Serve(o);
+  Settings(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n");
+  screen().Menu(IDM_OPEN);
+  if (c.box_text) screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  if (c.box_text) {
+    ASSERT_EQ(screen().Boxes().size(), 1u) << "one failure, one box";
+    EXPECT_EQ(screen().Boxes()[0].text, c.box_text);
+    EXPECT_EQ(screen().Boxes()[0].style, c.box_style);
+    EXPECT_EQ(screen().Boxes()[0].title, "Clockwell");
+  } else {
+    EXPECT_TRUE(screen().Boxes().empty());
+  }
+  ASSERT_GE(log.size(), c.log_tail.size());
+  EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(c.log_tail.size()), log.end()), c.log_tail);
+  EXPECT_EQ(screen().Captions().back(), "Clockwell - 127.0.0.1");
+  EXPECT_EQ(TimeSocket, INVALID_SOCKET);
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MisbehaveTest, ::testing::ValuesIn(kMisbehave),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, EmptyReplyAfterAnEarlierTimeStillReportsNoTime) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Bytes;
+  o.bytes = 0;
+  Serve(o);
+  Settings("UseTCP=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Then([&] { lstrcpy(AppSettings.HostName, "127.0.0.1"); });
+  screen().Then([&] {
+    AppSettings.UseTCP = 0;  // the second query goes over UDP and gets an empty datagram
+  });
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, "Unable to get the time from server.");
+}
+
+// ---- UDP retransmission ----------------------------------------------------
+
+struct RetryCase {
+  const char* name;
+  int cap;                       // UDPTimeout
+  std::vector<int> sends;        // seconds of each datagram from the first
+  int timeout;                   // seconds of the final time-out
+};
+
+const RetryCase kRetry[] = {
+    {"default_192", 192, {0, 3, 9, 33, 225}, 417},
+    {"cap_100", 100, {0, 3, 9, 33}, 133},
+    {"cap_20", 20, {0, 3, 9}, 29},
+    {"cap_1", 1, {0, 3}, 4},
+    {"cap_0_counts_as_1", 0, {0, 3}, 4},
+    {"cap_negative_counts_as_1", -5, {0, 3}, 4},
+    {"cap_3072", 3072, {0, 3, 9, 33, 225}, 3297},
+};
+
+class RetryTest : public QueryTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
+  const RetryCase& c = GetParam();
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Silent;
+  Serve(o);
+  Settings("UseTCP=0\nUDPRetry=10\nUDPTimeout=" + std::to_string(c.cap) + "\n");
+  screen().Menu(IDM_OPEN);
+  // Just before and just after each moment, count what came in.
+  int at = 0;
+  std::vector<int> moments = c.sends;
+  moments.erase(moments.begin());
+  for (size_t k = 0; k < moments.size(); ++k) {
+    int m = moments[k];
+    int before = m * 1000 - 100;
+    screen().Wait(static_cast<uint64_t>(before - at));
+    size_t expected_before = k + 1;
+    screen().Then([this, expected_before] {
+      server_->WaitForDatagrams(expected_before, 2000);
+      EXPECT_EQ(server_->Datagrams().size(), expected_before);
+    });
+    screen().Wait(200);
+    screen().Then([this, expected_before] {
+      EXPECT_TRUE(server_->WaitForDatagrams(expected_before + 1, 2000));
+      EXPECT_EQ(server_->Datagrams().size(), expected_before + 1);
+    });
+    at = m * 1000 + 100;
+  }
+  screen().Wait(static_cast<uint64_t>(c.timeout * 1000 - 100 - at));
+  screen().Then([&] {
+    EXPECT_TRUE(screen().Boxes().empty()) << "not timed out before " << c.timeout << " s";
+    EXPECT_EQ(QueryBusy, 1);
+  });
+  screen().Wait(200);
+  screen().Then([&] {
+    ASSERT_EQ(screen().Boxes().size(), 1u) << "timed out at " << c.timeout << " s";
+    EXPECT_EQ(screen().Boxes()[0].text, "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out");
+  });
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(server_->Datagrams().size(), c.sends.size());
+  EXPECT_EQ(w16test::TimerCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, RetryTest, ::testing::ValuesIn(kRetry),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, ReplyAfterTheSecondResendIsReadAtOnce) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 3;
+  Serve(o);
+  Settings("UseTCP=0\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(screen().Boxes().empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "sending UDP datagram",
+                                           "re-sending UDP datagram", "re-sending UDP datagram",
+                                           std::string("Time from host using UDP/IP = ") + kServerTime,
+                                           "The difference is 99 seconds"}))
+      << "two waits, 3 and 6 seconds, passed on the simulated clock";
+  EXPECT_EQ(w16test::TimerCount(), 0u) << "the timer stopped";
+}
+
+// ---- the watchdog -----------------------------------------------------------
+
+struct WatchdogCase {
+  const char* name;
+  const char* host;
+  Op stall;  // the lookup that never answers; Op::Connect: a connection that never completes
+  const char* box_text;
+};
+
+const WatchdogCase kWatchdog[] = {
+    {"service", "127.0.0.1", Op::GetServByName,
+     "Cannot locate port for time service!\nWSAETIMEDOUT: Connection timed out"},
+    {"host", "timehost", Op::GetHostByName, "Unrecognized host name.\nWSAETIMEDOUT: Connection timed out"},
+    {"connect", "127.0.0.1", Op::Connect, "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out"},
+};
+
+class WatchdogTest : public QueryTest, public ::testing::WithParamInterface<WatchdogCase> {};
+
+TEST_P(WatchdogTest, ExpiresWithItsMessage) {
+  const WatchdogCase& c = GetParam();
+  Serve();
+  Settings("UseTCP=1\nTCPTimeout=30\n", c.host);
+  if (c.stall == Op::Connect) w16test::FailNext(Op::Connect, 1, WSAEWOULDBLOCK);
+  else w16test::StallLookup(c.stall, true);
+  screen().Menu(IDM_OPEN);
+  screen().Wait(29900);
+  screen().Then([&] { EXPECT_TRUE(screen().Boxes().empty()); });
+  screen().Wait(200);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, c.box_text);
+  EXPECT_EQ(w16test::PendingLookups(), 0u) << "the stalled lookup was cancelled";
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WatchdogTest, ::testing::ValuesIn(kWatchdog),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, TcpTimeoutSetting) {
+  struct Case {
+    const char* value;
+    INT16 watchdog;
+  };
+  const Case cases[] = {{"0", 0}, {"-4", -4}, {"65", 65}, {"100", 65}, {"64", 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Restart();
+    Serve();
+    Settings(std::string("UseTCP=1\nTCPTimeout=") + c.value + "\n");
+    w16test::StallLookup(Op::GetServByName, true);
+    screen().Menu(IDM_OPEN);
+    screen().Then([&] {
+      EXPECT_EQ(WatchdogSeconds, c.watchdog);
+      EXPECT_EQ(w16test::TimerCount(), c.watchdog > 0 ? 1u : 0u);
+    });
+    if (c.watchdog > 0) {
+      screen().Wait(static_cast<uint64_t>(c.watchdog) * 1000 - 100);
+      screen().Then([&] { EXPECT_TRUE(screen().Boxes().empty()); });
+      screen().Wait(200);
+      screen().Then([&] { EXPECT_EQ(screen().Boxes().size(), 1u); });
+      screen().Answer(IDOK);
+    } else {
+      // No watchdog: the query waits until the program is closed.
+      screen().Wait(600000);
+      screen().Then([&] {
+        EXPECT_TRUE(screen().Boxes().empty());
+        EXPECT_EQ(QueryBusy, 1);
+      });
+      screen().Close();
+      screen().Answer(IDOK);
+    }
+    EXPECT_EQ(Run(), 0);
+  }
+}
+
+TEST_F(QueryTest, WatchdogThatCannotBeArmedAsksRetryOrCancel) {
+  Serve();
+  Settings("UseTCP=1\n");
+  w16test::FailNext(Op::SetTimer, 2);
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDRETRY);
+  screen().Answer(IDRETRY);  // the third try arms it
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Then([] { w16test::FailNext(Op::SetTimer, 1); });
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDCANCEL);
+  std::vector<std::string> log = {"unread"};
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 3u);
+  for (const auto& box : screen().Boxes()) {
+    EXPECT_EQ(box.text, "Unable to register watchdog timer!");
+    EXPECT_EQ(box.style, static_cast<UINT>(0x35));
+    EXPECT_EQ(box.beep, 0xFFFFu) << "no beep";
+  }
+  EXPECT_TRUE(log.empty()) << "Cancel ends the query before anything is requested";
+  EXPECT_EQ(screen().Captions().back(), "Clockwell - 127.0.0.1");
+  EXPECT_FALSE(screen().WaitCursor());
+  EXPECT_EQ(w16test::PendingLookups(), 0u);
+}
+
+// ---- failures through fault injection ----------------------------------------
+
+struct FaultCase {
+  const char* name;
+  bool tcp;
+  Op op;
+  int error;
+  int skip;
+  const char* box_text;
+};
+
+const FaultCase kFaults[] = {
+    {"service_request_not_started", true, Op::GetServByName, WSAENOBUFS, 0,
+     "Cannot locate port for time service!\nWSAENOBUFS: No buffers space available"},
+    {"host_request_not_started", true, Op::GetHostByName, WSAENOBUFS, 0,
+     "Unrecognized host name.\nWSAENOBUFS: No buffers space available"},
+    {"socket", true, Op::Socket, WSAEMFILE, 0, "Cannot obtain socket for connection!\nWSAEMFILE: Out of file handles"},
+    {"bind", false, Op::Bind, WSAEADDRINUSE, 0, "Cannot bind socket to local port!\nWSAEADDRINUSE: Address already in use"},
+    {"select_connect", true, Op::AsyncSelect, WSAENETDOWN, 0, "WSAENETDOWN: Network is down"},
+    {"select_data", true, Op::AsyncSelect, WSAENETDOWN, 2, "WSAENETDOWN: Network is down"},
+    {"connect", true, Op::Connect, WSAENETUNREACH, 0,
+     "Cannot connect to remote server!\nWSAENETUNREACH: Network in unreachable"},
+    {"send", false, Op::Send, WSAENETDOWN, 0, "Cannot send query to remote server!\nWSAENETDOWN: Network is down"},
+    {"recv", true, Op::Recv, WSAECONNABORTED, 0,
+     "Error occurred during retrieval!\nWSAECONNABORTED: Software caused connection abort"},
+    {"shutdown", true, Op::Shutdown, WSAENETDOWN, 0, "Error occurred during shutdown!\nWSAENETDOWN: Network is down"},
+};
+
+class FaultTest : public QueryTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, ReportsOnceAndEnds) {
+  const FaultCase& c = GetParam();
+  Serve();
+  Settings(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n", c.op == Op::GetHostByName ? "timehost" : "127.0.0.1");
+  w16test::FailNext(c.op, 1, c.error, c.skip);
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_GE(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, c.box_text);
+  EXPECT_EQ(screen().Boxes()[0].beep, static_cast<UINT>(MB_ICONHAND));
+  if (c.op != Op::Shutdown) {
+    EXPECT_EQ(screen().Boxes().size(), 1u) << "one failure, one box";
+  }
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+  EXPECT_EQ(w16test::PendingLookups(), 0u);
+  EXPECT_EQ(w16test::TimerCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, FailedCancelIsReportedButAlreadyDoneIsNot) {
+  Serve();
+  Settings("UseTCP=1\n");
+  w16test::StallLookup(Op::GetServByName, true);
+  screen().Menu(IDM_OPEN);
+  screen().Then([] { w16test::FailNext(Op::CancelAsync, 1, WSAENETDOWN); });
+  screen().Close();
+  screen().Answer(IDOK);  // close during the query
+  screen().Answer(IDOK);  // the failed cancellation
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 2u);
+  EXPECT_EQ(screen().Boxes()[1].text, "Error occurred attempting to cancel request!\nWSAENETDOWN: Network is down");
+}
+
+TEST_F(QueryTest, StaleRepliesAndStrangeEvents) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Silent;
+  Serve(o);
+  Settings("UseTCP=0\nUDPTimeout=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Wait(1000);  // in the first 3-second wait
+  std::vector<std::string> before;
+  screen().Then([&] {
+    before = Log();
+    EXPECT_EQ(QueryState, QS_UDPWAIT);
+    // Replies for tasks that are not the current one change nothing.
+    SendMessage(NetWindow, WM_NET_SERVICE, static_cast<WPARAM>(LookupTask + 77), 0);
+    SendMessage(NetWindow, WM_NET_HOST, static_cast<WPARAM>(LookupTask + 77), 0);
+    // A connection event outside QS_CONNECT changes nothing either.
+    SendMessage(NetWindow, WM_NET_CONNECT, TimeSocket, FD_CONNECT);
+    EXPECT_EQ(Log(), before);
+    // An event the data handler does not expect is only logged.
+    SendMessage(NetWindow, WM_NET_DATA, TimeSocket, FD_WRITE);
+    EXPECT_EQ(Log().back(), "Huh... Expected a FD_CONNECT | FD_CLOSE (2)");
+    EXPECT_EQ(QueryState, QS_UDPWAIT);
+  });
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(QueryTest, ConnectionEventForAnotherSocketAndAnUnexpectedEvent) {
+  Serve();
+  Settings("UseTCP=1\n");
+  w16test::FailNext(Op::Connect, 1, WSAEWOULDBLOCK);  // the real event never comes
+  screen().Menu(IDM_OPEN);
+  screen().Then([&] {
+    ASSERT_EQ(QueryState, QS_CONNECT);
+    PostMessage(NetWindow, WM_NET_CONNECT, static_cast<WPARAM>(TimeSocket + 1), FD_CONNECT);
+  });
+  screen().Answer(IDOK);  // message 16
+  screen().Then([&] {
+    EXPECT_EQ(QueryState, QS_CONNECT) << "the query goes on";
+    EXPECT_EQ(QueryBusy, 1);
+    // The right socket with the wrong event: logged, then taken as FD_CONNECT.
+    PostMessage(NetWindow, WM_NET_CONNECT, TimeSocket, FD_READ);
+  });
+  screen().Until([] { return QueryState != QS_CONNECT; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  // The socket never really connected: the watchdog ends the wait.
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 2u);
+  EXPECT_EQ(screen().Boxes()[0].text, "Oops... You may have a broken WinSock.DLL!\nWSABASEERR: No error");
+  EXPECT_EQ(screen().Boxes()[1].text, "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out");
+  // Row 0 is the running query's empty first row.
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[3], "Oops... You may have a broken WinSock.DLL!");
+  EXPECT_EQ(log[4], "WSABASEERR: No error");
+  EXPECT_EQ(log[5], "Huh... Expected a FD_CONNECT (1)");
+  EXPECT_EQ(log[6], "[127.0.0.1]");
+}
+
+// ---- window commands --------------------------------------------------------
+
+struct CloseCase {
+  const char* name;
+  void (*close)(w16test::Screen&);
+};
+
+const CloseCase kCloses[] = {
+    {"exit", [](w16test::Screen& s) { s.Menu(IDM_EXIT); }},
+    {"system_menu_close", [](w16test::Screen& s) { s.SystemMenu(SC_CLOSE); }},
+    {"alt_f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
+    {"close_button", [](w16test::Screen& s) { s.Close(); }},
+};
+
+class CloseTest : public QueryTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, WithoutAQueryClosesAtOnce) {
+  Settings("Host1=kept\n");
+  GetParam().close(screen());
+  screen().Then([&] { ADD_FAILURE() << "still running after the close"; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(screen().Boxes().empty());
+  EXPECT_NE(ReadSettings().find("Host1=kept"), std::string::npos) << "the history was saved";
+}
+
+TEST_P(CloseTest, DuringAQueryAsks) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Silent;
+  Serve(o);
+  Settings("UseTCP=0\n");
+  screen().Menu(IDM_OPEN);
+  screen().Wait(1000);
+  GetParam().close(screen());
+  screen().Answer(IDCANCEL);
+  screen().Then([&] {
+    EXPECT_EQ(QueryBusy, 1) << "Cancel lets the query go on";
+    EXPECT_TRUE(IsWindow(MainWindow));
+  });
+  GetParam().close(screen());
+  screen().Answer(IDOK);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 2u);
+  for (const auto& box : screen().Boxes()) {
+    EXPECT_EQ(box.text, "There is an active socket connection!");
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION));
+    EXPECT_EQ(box.default_button, IDCANCEL);
+    EXPECT_EQ(box.beep, static_cast<UINT>(MB_ICONEXCLAMATION));
+  }
+  EXPECT_NE(ReadSettings().find("Host1=127.0.0.1"), std::string::npos) << "OK saved the history";
+  EXPECT_EQ(w16test::OpenSockets(), 0u) << "the query's socket was closed";
+  EXPECT_EQ(w16test::TimerCount(), 0u);
+  EXPECT_FALSE(IsWindow(NetWindow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseTest, ::testing::ValuesIn(kCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, CommandLineModeNeverAsks) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Silent;
+  Serve(o);
+  Settings("UseTCP=0\n");
+  screen().Wait(1000);
+  screen().Close();
+  EXPECT_EQ(Run("127.0.0.1"), 0);
+  EXPECT_TRUE(screen().Boxes().empty()) << "a close in command-line mode never asks";
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+TEST_F(QueryTest, CommandLineModeClosesAfterAFailureToo) {
+  rfc868::Options o;
+  o.tcp_mode = rfc868::TcpMode::Refuse;
+  Serve(o);
+  Settings("UseTCP=1\n");
+  screen().Answer(IDOK);
+  EXPECT_EQ(Run("127.0.0.1"), 0);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_FALSE(screen().Stuck()) << "it closed by itself";
+}
+
+TEST_F(QueryTest, HostPopupStates) {
+  // No host: Open is grayed even with no query.
+  WriteSettings("[Pellaro]\n");
+  screen().OpenMenu(0);
+  std::vector<w16test::MenuItemView> items;
+  screen().Then([&] { items = screen().MenuItems(0); });
+  screen().OpenMenu(1);
+  std::vector<w16test::MenuItemView> help;
+  screen().Then([&] { help = screen().MenuItems(1); });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(items[0].grayed) << "Open with an empty host";
+  EXPECT_FALSE(items[1].grayed);
+  EXPECT_FALSE(items[3].grayed);
+  for (const auto& item : help) EXPECT_FALSE(item.grayed);
+}
+
+TEST_F(QueryTest, SystemMenuSizeAndMaximizeAreGrayedEachTime) {
+  std::vector<w16test::MenuItemView> first, second;
+  screen().Then([] {
+    // Something enables them between two openings.
+    HMENU m = GetSystemMenu(MainWindow, FALSE);
+    EnableMenuItem(m, SC_SIZE, MF_BYCOMMAND | MF_ENABLED);
+  });
+  screen().Then([] { SendMessage(MainWindow, WM_INITMENUPOPUP, GetSystemMenu(MainWindow, FALSE), MAKELONG(0, 1)); });
+  screen().Then([&] { first = screen().SystemMenuItems(); });
+  screen().Then([] { EnableMenuItem(GetSystemMenu(MainWindow, FALSE), SC_MAXIMIZE, MF_BYCOMMAND | MF_ENABLED); });
+  screen().SystemMenu(SC_MINIMIZE);  // opens the menu as a person does
+  screen().Then([&] { second = screen().SystemMenuItems(); });
+  EXPECT_EQ(Run(), 0);
+  for (auto* items : {&first, &second}) {
+    ASSERT_GE(items->size(), 5u);
+    EXPECT_TRUE((*items)[2].grayed) << "Size";
+    EXPECT_TRUE((*items)[4].grayed) << "Maximize";
+    EXPECT_FALSE((*items)[6].grayed) << "Close";
+  }
+}
+
+TEST_F(QueryTest, FocusOnActivationOnlyWhenNotMinimized) {
+  HWND focus_active = 0, focus_minimized = 1;
+  screen().Then([] { SetFocus(0); });
+  screen().Activate(false);
+  screen().Activate(true);
+  screen().Then([&] { focus_active = GetFocus(); });
+  screen().Minimize();
+  screen().Then([] { SetFocus(0); });
+  screen().Then([] { SendMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, MAKELONG(0, 1)); });
+  screen().Then([&] { focus_minimized = GetFocus(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(focus_active, MainWindow);
+  EXPECT_EQ(focus_minimized, 0);
+}
+
+// ---- many queries -----------------------------------------------------------
+
+TEST_F(QueryTest, AThousandQueriesLeaveNothingBehind) {
+  const int kQueries = getenv("QUERIES") ? atoi(getenv("QUERIES")) : 1000;
+  Serve();
+  Settings("UseTCP=1\n");
+  size_t heap_before = 0;
+  int fds_before = 0;
+  screen().Then([&] {
+    heap_before = w16test::HeapBlocks();
+    fds_before = OpenDescriptors();
+  });
+  int done = 0;
+  for (int i = 0; i < kQueries; ++i) {
+    screen().Menu(IDM_OPEN);
+    screen().Until([&done] {
+      if (QueryBusy) return false;
+      ++done;
+      return true;
+    });
+    // Every second query goes over UDP.
+    screen().Then([i] { AppSettings.UseTCP = static_cast<INT16>(i % 2); });
+  }
+  size_t heap_after = 0;
+  int fds_after = 0;
+  screen().Then([&] {
+    // The last query's lines are the view's until the next Open.
+    LogFreeLines(LogView.firstLine);
+    LogView.firstLine = 0;
+    LogView.lineCount = 0;
+    heap_after = w16test::HeapBlocks();
+    fds_after = OpenDescriptors();
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(done, kQueries);
+  EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  EXPECT_EQ(heap_after, heap_before);
+  EXPECT_EQ(fds_after, fds_before);
+  EXPECT_EQ(w16test::TimerCount(), 0u);
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+}  // namespace
