@@ -11,4 +11,4 @@ LONG CorrectionSeconds;
 DWORD TimeValue;
 WORD ServicePort;
 char QueryHost[65];
-char LookupBuffer[MAXGETHOSTSTRUCT];
+alignas(8) char LookupBuffer[MAXGETHOSTSTRUCT];  // read as a servent or hostent

@@ -36,7 +36,7 @@ if setpriv --bounding-set -sys_time true 2>/dev/null; then
   drop_clock=(setpriv --bounding-set -sys_time)
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 echo "== tests =="

@@ -36,7 +36,7 @@ struct LoopState {
   std::map<int, Watch> watches;
   int next_watch = 1;
   int holds = 0;
-  uint64_t pumped = 0;  // turns of PumpReady that dispatched
+  uint64_t pumped = 0;  // turns of PumpReady taken
   int display_watch = 0;  // a display's own descriptor, which is no outside work
   std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
   std::vector<std::function<void()>> cross_calls;
@@ -221,6 +221,7 @@ bool PumpOne() {
 
 bool PumpReady() {
   LoopState& s = S();
+  ++s.pumped;
   RunCrossCalls();
   WaitOnce(0);
   MSG m;
@@ -230,7 +231,6 @@ bool PumpReady() {
   } else if (s.quit || (!TakePaint(&m) && !TakeDueTimer(&m))) {
     return false;  // WM_QUIT stays for the loop that owns it
   }
-  ++s.pumped;
   TranslateMessage(&m);
   DispatchMessage(&m);
   return true;

@@ -61,6 +61,8 @@ done
 [ -n "$port" ] || { echo "xinetd did not start"; cat "$work/xinetd.log" 2>/dev/null; exit 1; }
 printf 'time %s/tcp\ntime %s/udp\n' "$port" "$port" >"$work/services"
 
+drop=()
+setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 failures=0
 for proto in tcp udp; do
   mkdir -p "$work/profile-$proto"
@@ -68,7 +70,7 @@ for proto in tcp udp; do
   printf '[Pellaro]\nUseTCP=%s\n' "$use_tcp" >"$work/profile-$proto/VESKORN.INI"
   out=$(TZ=GMT0 CLOCKWELL_DISPLAY=terminal CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1000000000 \
         CLOCKWELL_SERVICES="$work/services" CLOCKWELL_PROFILE_DIR="$work/profile-$proto" \
-        timeout 60 "$build/veskorn" 127.0.0.1 </dev/null)
+        timeout 60 "${drop[@]}" "$build/veskorn" 127.0.0.1 </dev/null)
   code=$?
   reference=$(rdate -p $rdate_flags -o "$port" 127.0.0.1 2>&1)
   echo "--- $name"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
+#include "display/headless/headless.h"
 #include "user/internal.h"
 #include "user/loop.h"
 #include "w16api.h"
@@ -30,6 +32,10 @@ LRESULT Recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER: g_seen.push_back("timer " + std::to_string(wParam)); return 0;
     case WM_USER: g_seen.push_back("posted " + std::to_string(wParam)); return 0;
+    case WM_USER + 1:  // what closing the window from a menu's loop comes to
+      g_seen.push_back("quit");
+      PostQuitMessage(0);
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -130,6 +136,40 @@ TEST_F(PumpReadyTest, CallsFromOtherThreadsRun) {
   EXPECT_TRUE(w16::PumpReady());
   EXPECT_TRUE(ran);
   EXPECT_EQ(g_seen, (std::vector<std::string>{"posted 9"}));
+}
+
+// A display whose first wait runs a modal loop of its own, pumping the
+// program's messages as the FLTK display does while a popup is tracked.
+class ModalLoopDisplay : public w16::Display {
+ public:
+  explicit ModalLoopDisplay(HWND hwnd) : hwnd_(hwnd) {}
+  const char* Name() const override { return "modal-loop"; }
+  TEXTMETRIC FontMetrics(int font) override { return w16::FixedFontMetrics(font); }
+  int TextWidth(int font, const char*, int count) override { return w16::FixedTextWidth(font, count); }
+  int SystemMetric(int index) override { return w16::FixedSystemMetric(index); }
+  void Wait(std::vector<pollfd>&, int timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (timeouts.size() > 1) return;
+    PostMessage(hwnd_, WM_USER + 1, 0, 0);
+    for (int i = 0; i < 10 && w16::PumpReady(); ++i) {
+    }
+  }
+  std::vector<int> timeouts;
+
+ private:
+  HWND hwnd_;
+};
+
+TEST_F(PumpReadyTest, AQuitLeftByTheModalLoopEndsTheWaitingLoop) {
+  auto display = std::make_unique<ModalLoopDisplay>(hwnd);
+  ModalLoopDisplay* d = display.get();
+  w16::InstallDisplay(std::move(display));
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, 0, 0, 0)) << "the quit comes out";
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"quit"}));
+  for (int t : d->timeouts) EXPECT_GE(t, 0) << "the loop went to wait without limit with a quit pending";
+  w16::InstallDisplay(nullptr);
+  w16test::Headless();
 }
 
 }  // namespace
