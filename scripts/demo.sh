@@ -31,12 +31,16 @@ if [ -x build/rfc868d ]; then
   echo "RFC 868 server on 127.0.0.1, TCP port $tcp_port, UDP port $udp_port."
 fi
 
+# Even a mistake here could not move this machine's clock.
+drop=()
+setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   mkdir -p "$CLOCKWELL_PROFILE_DIR"
   printf '[Pellaro]\nTimeServer=127.0.0.1\n' >"$CLOCKWELL_PROFILE_DIR/VESKORN.INI"
   echo "Starting the window; choose Host > Open to query 127.0.0.1."
-  build/veskorn
+  "${drop[@]}" build/veskorn
 else
   echo "No X display: one query in command-line mode on the terminal."
-  CLOCKWELL_DISPLAY=terminal build/veskorn 127.0.0.1
+  CLOCKWELL_DISPLAY=terminal "${drop[@]}" build/veskorn 127.0.0.1
 fi
