@@ -1,5 +1,6 @@
 // The GDI model: text runs clipped to the client area, opaque text over older
 // text, ScrollWindow, BeginPaint's erasing, and when WM_PAINT comes.
+#include "case_name.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -140,6 +141,7 @@ const ClipCase kClipCases[] = {
 };
 
 class GdiClip : public GdiTest, public ::testing::WithParamInterface<ClipCase> {};
+PRINT_CASE_AS_NAME(ClipCase)
 
 TEST_P(GdiClip, KeepsOnlyWhatTheClientAreaShows) {
   const ClipCase& c = GetParam();
@@ -175,6 +177,7 @@ const OverCase kOverCases[] = {
 };
 
 class GdiOver : public GdiTest, public ::testing::WithParamInterface<OverCase> {};
+PRINT_CASE_AS_NAME(OverCase)
 
 TEST_P(GdiOver, LeavesWhatItDoesNotCover) {
   const OverCase& c = GetParam();
@@ -232,6 +235,7 @@ const ScrollCase kScrollCases[] = {
 };
 
 class GdiScroll : public GdiTest, public ::testing::WithParamInterface<ScrollCase> {};
+PRINT_CASE_AS_NAME(ScrollCase)
 
 TEST_P(GdiScroll, MovesRunsAndInvalidatesTheUncoveredStrip) {
   const ScrollCase& c = GetParam();
@@ -273,6 +277,7 @@ const EraseCase kEraseCases[] = {
 };
 
 class GdiErase : public GdiTest, public ::testing::WithParamInterface<EraseCase> {};
+PRINT_CASE_AS_NAME(EraseCase)
 
 TEST_P(GdiErase, ErasesAndClipsToTheUpdateRectangle) {
   const EraseCase& c = GetParam();

@@ -1,4 +1,5 @@
 // The host history in the Host menu, and its life in the settings file.
+#include "case_name.h"
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ const HistoryCase kCases[] = {
 };
 
 class HistoryTest : public ProgramTest, public ::testing::WithParamInterface<HistoryCase> {};
+PRINT_CASE_AS_NAME(HistoryCase)
 
 TEST_P(HistoryTest, MenuAndEntries) {
   const HistoryCase& c = GetParam();

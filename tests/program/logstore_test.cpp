@@ -1,5 +1,6 @@
 // The log store: how characters become lines, the placeholder, allocation
 // failures, and the blocks the chain leaves behind when freed.
+#include "case_name.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,6 +103,7 @@ const StoreCase kStoreCases[] = {
 };
 
 class LogStoreCases : public LogStoreTest, public ::testing::WithParamInterface<StoreCase> {};
+PRINT_CASE_AS_NAME(StoreCase)
 
 TEST_P(LogStoreCases, AssemblesLines) {
   const StoreCase& c = GetParam();
@@ -164,6 +166,7 @@ const FaultCase kFaultCases[] = {
 };
 
 class LogStoreFaults : public LogStoreTest, public ::testing::WithParamInterface<FaultCase> {};
+PRINT_CASE_AS_NAME(FaultCase)
 
 TEST_P(LogStoreFaults, KeepsTheChainSound) {
   const FaultCase& c = GetParam();

@@ -1,5 +1,6 @@
 // The log view in the running program: scrolling by keys and scroll bar,
 // resizing, LogPrint's rows and LogPaint's drawing.
+#include "case_name.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -120,6 +121,7 @@ const ViewCase kViewCases[] = {
 };
 
 class LogViewScroll : public ProgramTest, public ::testing::WithParamInterface<ViewCase> {};
+PRINT_CASE_AS_NAME(ViewCase)
 
 TEST_P(LogViewScroll, MovesWithinTheLog) {
   const ViewCase& c = GetParam();
@@ -194,6 +196,7 @@ const PrintCase kPrintCases[] = {
 };
 
 class LogPrintRows : public ProgramTest, public ::testing::WithParamInterface<PrintCase> {};
+PRINT_CASE_AS_NAME(PrintCase)
 
 TEST_P(LogPrintRows, DrawsStoresAndPublishes) {
   const PrintCase& c = GetParam();
@@ -274,6 +277,7 @@ const PaintCase kPaintCases[] = {
 };
 
 class LogPaintRows : public ProgramTest, public ::testing::WithParamInterface<PaintCase> {};
+PRINT_CASE_AS_NAME(PaintCase)
 
 TEST_P(LogPaintRows, DrawsFromTopLine) {
   const PaintCase& c = GetParam();

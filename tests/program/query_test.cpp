@@ -1,6 +1,7 @@
 // Whole queries: the program on the headless display with the simulated
 // clock, against the RFC 868 test server on loopback, with fault injection
 // where a real stack will not fail on demand.
+#include "case_name.h"
 #include <dirent.h>
 #include <stdlib.h>
 
@@ -135,6 +136,7 @@ const SuccessCase kSuccess[] = {
 };
 
 class SuccessTest : public QueryTest, public ::testing::WithParamInterface<SuccessCase> {};
+PRINT_CASE_AS_NAME(SuccessCase)
 
 TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
   const SuccessCase& c = GetParam();
@@ -244,6 +246,7 @@ const MisbehaveCase kMisbehave[] = {
 };
 
 class MisbehaveTest : public QueryTest, public ::testing::WithParamInterface<MisbehaveCase> {};
+PRINT_CASE_AS_NAME(MisbehaveCase)
 
 TEST_P(MisbehaveTest, ReportsAndEnds) {
   const MisbehaveCase& c = GetParam();
@@ -317,6 +320,7 @@ const RetryCase kRetry[] = {
 };
 
 class RetryTest : public QueryTest, public ::testing::WithParamInterface<RetryCase> {};
+PRINT_CASE_AS_NAME(RetryCase)
 
 TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   const RetryCase& c = GetParam();
@@ -402,6 +406,7 @@ const WatchdogCase kWatchdog[] = {
 };
 
 class WatchdogTest : public QueryTest, public ::testing::WithParamInterface<WatchdogCase> {};
+PRINT_CASE_AS_NAME(WatchdogCase)
 
 TEST_P(WatchdogTest, ExpiresWithItsMessage) {
   const WatchdogCase& c = GetParam();
@@ -517,6 +522,7 @@ const FaultCase kFaults[] = {
 };
 
 class FaultTest : public QueryTest, public ::testing::WithParamInterface<FaultCase> {};
+PRINT_CASE_AS_NAME(FaultCase)
 
 TEST_P(FaultTest, ReportsOnceAndEnds) {
   const FaultCase& c = GetParam();
@@ -631,6 +637,7 @@ const CloseCase kCloses[] = {
 };
 
 class CloseTest : public QueryTest, public ::testing::WithParamInterface<CloseCase> {};
+PRINT_CASE_AS_NAME(CloseCase)
 
 TEST_P(CloseTest, WithoutAQueryClosesAtOnce) {
   Settings("Host1=kept\n");

@@ -1,5 +1,6 @@
 // ReportError: two lines into the log, then a beep and a stop box with the
 // message and, for a positive code, the error text below it.
+#include "case_name.h"
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ const ReportCase kReportCases[] = {
 };
 
 class ReportErrorTest : public ProgramTest, public ::testing::WithParamInterface<ReportCase> {};
+PRINT_CASE_AS_NAME(ReportCase)
 
 // The texts of the lines in the published chain, the placeholder skipped.
 std::vector<std::string> StoredLines() {

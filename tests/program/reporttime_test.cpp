@@ -1,5 +1,6 @@
 // ReportTime in the running program: the lines it writes, the boxes it shows
 // and what it does to the clock.
+#include "case_name.h"
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -114,6 +115,7 @@ const ReportCase kReportCases[] = {
 };
 
 class ReportLinesTest : public ReportTimeTest, public ::testing::WithParamInterface<ReportCase> {};
+PRINT_CASE_AS_NAME(ReportCase)
 
 TEST_P(ReportLinesTest, WritesTheTimeAndTheDifference) {
   const ReportCase& c = GetParam();
@@ -192,6 +194,7 @@ const RefusedCase kRefusedCases[] = {
 };
 
 class RefusedSetTest : public ReportTimeTest, public ::testing::WithParamInterface<RefusedCase> {};
+PRINT_CASE_AS_NAME(RefusedCase)
 
 TEST_P(RefusedSetTest, SaysSoAndLeavesTheClock) {
   const RefusedCase& c = GetParam();

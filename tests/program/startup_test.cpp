@@ -1,5 +1,6 @@
 // Start-up: every way WinMain can fail shows its box and exits with 0; the
 // ways that pass reach the message loop with the main window up.
+#include "case_name.h"
 #include <cstring>
 
 #include "harness.h"
@@ -51,6 +52,7 @@ const StartupCase kStartupCases[] = {
 };
 
 class StartupTest : public ProgramTest, public ::testing::WithParamInterface<StartupCase> {};
+PRINT_CASE_AS_NAME(StartupCase)
 
 TEST_P(StartupTest, ShowsItsBoxOrRuns) {
   const StartupCase& c = GetParam();
