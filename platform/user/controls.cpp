@@ -70,12 +70,6 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       w->check = wParam;
       TheDisplay().Changed(hwnd, Aspect::Control);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -62,12 +62,6 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // The system menu's Close acts as Cancel.
       PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(hwnd, IDCANCEL), BN_CLICKED));
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
     case WM_ACTIVATE:
       // An activated dialog keeps the focus on its control, or gives it to
       // the first tab stop; the dialog window itself never holds it.

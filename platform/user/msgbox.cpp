@@ -64,6 +64,15 @@ void EndModalLoopsOf(HWND owner) {
   EndDialogsOf(owner);
 }
 
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += " / ";
+    else if (c != '\r') out += c;
+  }
+  return out;
+}
+
 const char* ButtonText(int id) {
   switch (id) {
     case IDOK: return "OK";

@@ -29,6 +29,8 @@ struct BoxModel {
 bool AnswerBox(BoxModel& box, int button);
 const std::vector<BoxModel*>& OpenBoxes();
 const char* ButtonText(int id);
+// A box's text on one line, its line feeds shown as " / ".
+std::string OneLine(const std::string& text);
 // Dialogs owned by a window end with it.
 void EndDialogsOf(HWND owner);
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Command-line mode on an X display, against the project's own RFC 868
-# server on loopback: the window starts minimized (iconic), the one query
-# runs and the program ends by itself with exit code 0. Against a server
-# that refuses, the error box comes up over the window, Enter answers it
-# and the program ends all the same. The clock is the simulated one.
+# server on loopback: the one query runs and the program ends by itself with
+# exit code 0, leaving no window. Against a server that refuses, the window
+# has started minimized (iconic), the error box comes up over it, Enter
+# answers it and the program ends all the same. The clock is the simulated
+# one.
 set -u
 BUILD=$1
 SRC=$2
@@ -28,7 +29,7 @@ server() {
   shift
   "$BUILD/rfc868d" --port 0 --no-udp --lifetime 60 --port-file "$GUI_WORK/$name.ports" "$@" >/dev/null 2>&1 &
   SERVERS+=($!)
-  poll 100 grep -q '^tcp' "$GUI_WORK/$name.ports" || fail "the $name server did not start"
+  poll 100 grep -qs '^tcp' "$GUI_WORK/$name.ports" || fail "the $name server did not start"
   printf 'time %s/tcp\n' "$(awk '$1 == "tcp" {print $2}' "$GUI_WORK/$name.ports")" >"$GUI_WORK/$name.services"
 }
 
@@ -39,16 +40,13 @@ run() {
 }
 
 iconic() { xprop -id "$WIN_ID" WM_HINTS 2>/dev/null | grep -q 'Initial state is Iconic State'; }
+no_box_or_window() { ! xwininfo -root -children 2>/dev/null | grep -q '("Clockwell" "Clockwell")'; }
 
 server answering --value 3908988710
 run answering
-# The window may come and go quickly: a run that ended already is judged by
-# its exit code alone.
-if poll 100 bash -c "find_main_window() { :; }; kill -0 $GUI_PID 2>/dev/null && xwininfo -root -children | grep -q '(\"Clockwell\" \"Clockwell\")'"; then
-  find_main_window && { iconic || ! kill -0 "$GUI_PID" 2>/dev/null || fail "the window did not start minimized"; }
-fi
 wait_exit 150 || fail "the query did not end the program"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after a query"
+poll 50 no_box_or_window || fail "a window outlived the program"
 
 server refusing --mode refuse
 run refusing

@@ -75,11 +75,12 @@ poll() {
   return 1
 }
 
-# The program's main window: the one top-level window named "Clockwell..."
-# of class Clockwell. Sets WIN_ID, WIN_X, WIN_Y, WIN_W, WIN_H.
+# The program's main window: of the top-level windows named "Clockwell..."
+# of class Clockwell (its boxes are named so too) the bottom-most, as it was
+# mapped first. Sets WIN_ID, WIN_X, WIN_Y, WIN_W, WIN_H.
 find_main_window() {
   local line
-  line=$(xwininfo -root -children 2>/dev/null | grep -E '"Clockwell[^"]*": \("Clockwell" "Clockwell"\)' | head -1)
+  line=$(xwininfo -root -children 2>/dev/null | grep -E '"Clockwell[^"]*": \("Clockwell" "Clockwell"\)' | tail -1)
   [ -n "$line" ] || return 1
   WIN_ID=$(echo "$line" | awk '{print $1}')
   local geo

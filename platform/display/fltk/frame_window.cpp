@@ -186,6 +186,19 @@ void FrameWindow::SetActive(bool active) {
   waiter_.Nudge();
 }
 
+// Keys go to the focus window when it is this window or lies inside it (a
+// dialog's control), as Windows sends them; else to this window.
+HWND FrameWindow::KeyTarget() const {
+  auto& wm = TheWindows();
+  HWND focus = wm.focus;
+  for (HWND h = focus; h; ) {
+    if (h == hwnd_) return focus;
+    const Window* w = wm.Get(h);
+    h = w && (w->style & WS_CHILD) ? w->parent : 0;
+  }
+  return hwnd_;
+}
+
 int FrameWindow::Key() {
   if (MenuTracking()) return 0;
   UINT vk = VirtualKeyOf(Fl::event_key());
@@ -194,11 +207,12 @@ int FrameWindow::Key() {
   // Alt with a letter is the menu bar's mnemonic; of the other Alt keys the
   // program knows Alt+F4.
   if (alt && vk != VK_F4) return 0;
-  input::KeyDown(hwnd_, vk, alt);
+  HWND target = alt ? hwnd_ : KeyTarget();
+  input::KeyDown(target, vk, alt);
   const char* text = Fl::event_text();
   if (!alt && !Fl::event_state(FL_CTRL) && Fl::event_length() == 1 &&
       std::isprint(static_cast<unsigned char>(text[0])))
-    input::Char(hwnd_, text[0]);
+    input::Char(target, text[0]);
   waiter_.Nudge();
   return 1;
 }

@@ -38,6 +38,7 @@ class FrameWindow : public Fl_Double_Window {
   int handle(int event) override;
 
  private:
+  HWND KeyTarget() const;
   void SetActive(bool active);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);

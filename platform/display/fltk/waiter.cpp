@@ -23,12 +23,6 @@ int FlEvents(short events) {
   return when;
 }
 
-std::vector<pollfd> PollSetOf(const std::vector<pollfd>& fds) {
-  std::vector<pollfd> out = fds;
-  for (auto& p : out) p.revents = 0;
-  return out;
-}
-
 }  // namespace
 
 Waiter::Waiter() : wakers_{this, {}} { Fl::add_check(Check, this); }
@@ -130,7 +124,7 @@ void Waiter::PollNow(std::vector<pollfd>& fds) {
     for (Entry& e : f->entries) e.revents = 0;
   Disarm(wakers_);
   wakers_.entries.clear();
-  for (const pollfd& p : PollSetOf(fds)) wakers_.entries.push_back(Entry{p.fd, p.events, 0, false});
+  for (const pollfd& p : fds) wakers_.entries.push_back(Entry{p.fd, p.events, 0, false});
   Arm(wakers_);
 }
 
@@ -139,14 +133,17 @@ void Waiter::Check(void* self) { static_cast<Waiter*>(self)->Pump(); }
 void Waiter::Pump() {
   if (foreign_ == 0 || pumping_) return;
   pumping_ = true;
-  for (int i = 0; i < kPumpBatch && PumpReady(); ++i) {
-  }
+  int dispatched = 0;
+  while (dispatched < kPumpBatch && PumpReady()) ++dispatched;
   pumping_ = false;
   // The waits further out hold descriptors from before the pump: they
   // return when control gets back to them, and the loop looks afresh.
   Nudge();
   Fl::remove_timeout(TimerWake, this);
-  int64_t next = MsToNextTimer();
+  // After dispatching, the toolkit's loop comes round once more at once:
+  // more may be waiting, and what ran may have ended the popup. Otherwise it
+  // sleeps until the next program timer, if any.
+  int64_t next = dispatched > 0 ? 0 : MsToNextTimer();
   if (next >= 0) Fl::add_timeout(static_cast<double>(next) / 1000.0, TimerWake, this);
 }
 

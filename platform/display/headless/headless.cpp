@@ -50,15 +50,6 @@ const char* IconName(UINT style) {
   }
 }
 
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += " / ";
-    else if (c != '\r') out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 class HeadlessDisplay final : public Display {

@@ -25,15 +25,6 @@ void OnSignal(int) {
   }
 }
 
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += " / ";
-    else if (c != '\r') out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 TerminalDisplay::TerminalDisplay() {
