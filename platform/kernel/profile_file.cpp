@@ -40,7 +40,7 @@ ProfileFile::ProfileFile(std::string_view contents) {
     size_t nl = contents.find('\n', start);
     size_t end = nl == std::string_view::npos ? contents.size() : nl;
     size_t body_end = end;
-    std::string ending;
+    const char* ending = "";
     if (nl != std::string_view::npos) {
       ending = "\n";
       if (body_end > start && contents[body_end - 1] == '\r') {
@@ -48,7 +48,7 @@ ProfileFile::ProfileFile(std::string_view contents) {
         ending = "\r\n";
       }
     }
-    lines_.push_back(Classify(std::string(contents.substr(start, body_end - start)), std::move(ending)));
+    lines_.push_back(Classify(std::string(contents.substr(start, body_end - start)), std::string(ending)));
     start = nl == std::string_view::npos ? contents.size() : nl + 1;
   }
 }
