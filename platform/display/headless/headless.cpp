@@ -56,7 +56,8 @@ class HeadlessDisplay final : public Display {
  public:
   HeadlessDisplay() {
     if (const char* t = std::getenv("CLOCKWELL_TRANSCRIPT")) transcript_file_.open(t, std::ios::out | std::ios::trunc);
-    if (const char* s = std::getenv("CLOCKWELL_SCRIPT")) LoadScript(s);
+    // The script is read once the display is installed, at the first wait.
+    if (const char* s = std::getenv("CLOCKWELL_SCRIPT")) script_path_ = s;
   }
 
   const char* Name() const override { return "headless"; }
@@ -125,6 +126,12 @@ class HeadlessDisplay final : public Display {
   bool Scripted() const override { return true; }
 
   bool Idle(int64_t next_timer_ms, bool held) override {
+    if (!script_path_.empty()) {
+      std::string path;
+      path.swap(script_path_);
+      LoadScript(path.c_str());
+      return true;
+    }
     if (!actions_.empty()) return TakeAction(next_timer_ms, held);
     if (held || next_timer_ms >= 0) return false;  // the program goes on by itself
     // The script is over and nothing will happen by itself: a person would
@@ -256,6 +263,7 @@ class HeadlessDisplay final : public Display {
 
   bool ParseScriptLine(const std::string& line, std::string* error);
 
+  std::string script_path_;
   std::deque<Action> actions_;
   std::vector<std::string> captions_;
   std::vector<w16test::BoxRecord> boxes_;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A whole scenario as data: the built program on the headless display,
+# driven by a script file, its transcript compared with what a person
+# would have seen.
+set -u
+build=$1
+[ -x "$build/rfc868d" ] || { echo "no rfc868d"; exit 77; }
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/rfc868d" --port 0 --udp-port 0 --value 3908988710 --lifetime 60 --port-file "$work/ports" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do grep -q '^udp' "$work/ports" 2>/dev/null && break; sleep 0.05; done
+printf 'time %s/tcp\ntime %s/udp\n' "$(awk '$1 == "tcp" {print $2}' "$work/ports")" \
+  "$(awk '$1 == "udp" {print $2}' "$work/ports")" >"$work/services"
+mkdir -p "$work/profile"
+printf '[Pellaro]\nTimeServer=127.0.0.1\n' >"$work/profile/VESKORN.INI"
+cat >"$work/script" <<'SCRIPT'
+# Open, look at the log, scroll a line (it fits: nothing moves), close.
+menu 1
+dump
+key VK_DOWN
+close
+SCRIPT
+
+drop=()
+setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
+env -u DISPLAY TZ=GMT0 CLOCKWELL_DISPLAY=headless CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
+  CLOCKWELL_SERVICES="$work/services" CLOCKWELL_PROFILE_DIR="$work/profile" \
+  CLOCKWELL_SCRIPT="$work/script" CLOCKWELL_TRANSCRIPT="$work/transcript" \
+  timeout 60 "${drop[@]}" "$build/veskorn" </dev/null
+code=$?
+
+expected="user: menu 1
+caption: Clockwell
+caption: Clockwell - 127.0.0.1
+row 0: Resolving 127.0.0.1...
+row 1: Trying 127.0.0.1...
+row 2: [127.0.0.1]
+row 3: Time from host using TCP/IP = Tue Nov 14 22:11:50 2023 GMT
+row 4: The difference is 90 seconds
+user: key 40
+user: close
+window closed"
+if [ $code -ne 0 ] || [ "$(cat "$work/transcript")" != "$expected" ]; then
+  echo "FAIL: exit $code"
+  diff <(echo "$expected") "$work/transcript"
+  exit 1
+fi
+grep -q '^Host1=127.0.0.1' "$work/profile/VESKORN.INI" || { echo "FAIL: the history was not saved"; exit 1; }
+echo "scenario: transcript as expected"
