@@ -4,24 +4,9 @@
 # simulated clock set, exit code 0; after a failure too, without asking.
 set -u
 build=$1
-[ -x "$build/rfc868d" ] || { echo "no rfc868d"; exit 77; }
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.bash"
+start_server main --port 0 --udp-port 0 --value 3908988710
 
-"$build/rfc868d" --port 0 --udp-port 0 --value 3908988710 --lifetime 120 --port-file "$work/ports" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do grep -q '^udp' "$work/ports" 2>/dev/null && break; sleep 0.05; done
-tcp=$(awk '$1 == "tcp" {print $2}' "$work/ports")
-udp=$(awk '$1 == "udp" {print $2}' "$work/ports")
-[ -n "$tcp" ] && [ -n "$udp" ] || { echo "server did not start"; exit 1; }
-
-drop=()
-setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 run() {  # settings-lines services-file args...
   local settings=$1 services=$2
   shift 2
@@ -44,8 +29,7 @@ check() {  # name expected-output actual-output code
   cmp -s "$work/before.ini" "$work/profile/VESKORN.INI" || { echo "FAIL $1: the settings file changed"; failures=$((failures + 1)); }
 }
 
-printf 'time %s/tcp\ntime %s/udp\n' "$tcp" "$udp" >"$work/services"
-out=$(run 'UseTCP=1\n' "$work/services" 127.0.0.1 -30)
+out=$(run 'UseTCP=1\n' "$work/main.services" 127.0.0.1 -30)
 check tcp "Clockwell
 Clockwell - Resolving 127.0.0.1...
 Clockwell - Trying 127.0.0.1...
@@ -54,7 +38,7 @@ Clockwell - System time set to Tue Nov 14 22:11:20 2023 GMT
 Clockwell - The difference is 0 seconds
 Clockwell - 127.0.0.1" "$out" $?
 
-out=$(run 'UseTCP=0\n' "$work/services" 127.0.0.1)
+out=$(run 'UseTCP=0\n' "$work/main.services" 127.0.0.1)
 check udp "Clockwell
 Clockwell - Resolving 127.0.0.1...
 Clockwell - Trying 127.0.0.1...
@@ -64,13 +48,9 @@ Clockwell - The difference is 0 seconds
 Clockwell - 127.0.0.1" "$out" $?
 
 # A port nobody listens on: the failure is shown, answered, and the run ends.
-"$build/rfc868d" --port 0 --no-udp --mode refuse --lifetime 60 --port-file "$work/refuse" >/dev/null 2>&1 &
-refuse_pid=$!
-for _ in $(seq 1 100); do grep -q '^tcp' "$work/refuse" 2>/dev/null && break; sleep 0.05; done
-printf 'time %s/tcp\n' "$(awk '$1 == "tcp" {print $2}' "$work/refuse")" >"$work/services-refused"
-out=$(run 'UseTCP=1\n' "$work/services-refused" 127.0.0.1)
+start_server refused --port 0 --no-udp --mode refuse
+out=$(run 'UseTCP=1\n' "$work/refused.services" 127.0.0.1)
 code=$?
-kill "$refuse_pid" 2>/dev/null
 check refused "Clockwell
 Clockwell - Resolving 127.0.0.1...
 Clockwell - Trying 127.0.0.1...
@@ -82,17 +62,14 @@ Clockwell - 127.0.0.1" "$out" $code
 # SIGTERM and SIGINT close the main window as its system menu's Close does:
 # at once in command-line mode, even during a query, and in the interactive
 # mode when no query runs.
-"$build/rfc868d" --port 0 --no-udp --mode hold --lifetime 60 --port-file "$work/silent" >/dev/null 2>&1 &
-silent_pid=$!
-for _ in $(seq 1 100); do grep -q '^tcp' "$work/silent" 2>/dev/null && break; sleep 0.05; done
-printf 'time %s/tcp\n' "$(awk '$1 == "tcp" {print $2}' "$work/silent")" >"$work/services-silent"
+start_server silent --port 0 --no-udp --mode hold
 for signal in TERM INT; do
   for mode in command-line interactive; do
     args=(127.0.0.1)
     [ "$mode" = interactive ] && args=()
     # A server that accepts and stays silent, and no watchdog: the query
     # would wait for ever.
-    (run 'UseTCP=1\nTCPTimeout=0\n' "$work/services-silent" "${args[@]}" >"$work/out-$signal-$mode") &
+    (run 'UseTCP=1\nTCPTimeout=0\n' "$work/silent.services" "${args[@]}" >"$work/out-$signal-$mode") &
     pid=$!
     # Wait until it is in its loop: the first caption is printed.
     for _ in $(seq 1 100); do [ -s "$work/out-$signal-$mode" ] && break; sleep 0.05; done
@@ -109,7 +86,6 @@ for signal in TERM INT; do
     fi
   done
 done
-kill "$silent_pid" 2>/dev/null
 
 [ $failures -eq 0 ] && echo "command-line mode and signals: all runs as expected"
 exit $failures

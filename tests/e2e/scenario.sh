@@ -4,20 +4,8 @@
 # would have seen.
 set -u
 build=$1
-[ -x "$build/rfc868d" ] || { echo "no rfc868d"; exit 77; }
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/rfc868d" --port 0 --udp-port 0 --value 3908988710 --lifetime 60 --port-file "$work/ports" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do grep -q '^udp' "$work/ports" 2>/dev/null && break; sleep 0.05; done
-printf 'time %s/tcp\ntime %s/udp\n' "$(awk '$1 == "tcp" {print $2}' "$work/ports")" \
-  "$(awk '$1 == "udp" {print $2}' "$work/ports")" >"$work/services"
+source "$(dirname "$0")/lib.bash"
+start_server main --port 0 --udp-port 0 --value 3908988710
 mkdir -p "$work/profile"
 printf '[Pellaro]\nTimeServer=127.0.0.1\n' >"$work/profile/VESKORN.INI"
 cat >"$work/script" <<'SCRIPT'
@@ -28,10 +16,8 @@ key VK_DOWN
 close
 SCRIPT
 
-drop=()
-setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 env -u DISPLAY TZ=GMT0 CLOCKWELL_DISPLAY=headless CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
-  CLOCKWELL_SERVICES="$work/services" CLOCKWELL_PROFILE_DIR="$work/profile" \
+  CLOCKWELL_SERVICES="$work/main.services" CLOCKWELL_PROFILE_DIR="$work/profile" \
   CLOCKWELL_SCRIPT="$work/script" CLOCKWELL_TRANSCRIPT="$work/transcript" \
   timeout 60 "${drop[@]}" "$build/veskorn" </dev/null
 code=$?
