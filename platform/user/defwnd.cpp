@@ -45,7 +45,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F4) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4) {
+        // Alt+F4 closes the top-level window, whichever of its controls
+        // has the keyboard; a control itself is never closed so.
+        HWND top = hwnd;
+        for (w16::Window* t = w; t && (t->style & WS_CHILD) && t->parent; t = w16::TheWindows().Get(t->parent))
+          top = t->parent;
+        PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -20,6 +20,15 @@ gui_require() {
     echo "skipped: X display $DISPLAY does not answer"
     exit 77
   fi
+  # The program runs without the capability to set the clock: dropped from
+  # the bounding set, or never held.
+  GUI_DROP=()
+  if setpriv --bounding-set -sys_time true 2>/dev/null; then
+    GUI_DROP=(setpriv --bounding-set -sys_time)
+  elif (( 0x$(awk '/^CapEff:/ {print $2}' /proc/self/status) & (1 << 25) )); then
+    echo "skipped: cannot drop the capability to set the clock"
+    exit 77
+  fi
 }
 
 # gui_setup BUILD_DIR NAME: a work directory removed at exit, the shots
@@ -40,11 +49,15 @@ gui_cleanup() {
     kill "$GUI_PID" 2>/dev/null
     wait "$GUI_PID" 2>/dev/null
   fi
+  [ -n "${GUI_SERVER_PID:-}" ] && kill "$GUI_SERVER_PID" 2>/dev/null
   rm -rf "$GUI_WORK"
 }
 
 fail() {
   echo "FAIL: $*"
+  # What the screen showed then, for the one who reads the failure.
+  [ -n "${GUI_SHOTS:-}" ] && xwd -root -silent 2>/dev/null | convert xwd:- "$GUI_SHOTS/$GUI_NAME-failure.png" 2>/dev/null &&
+    echo "screenshot: $GUI_SHOTS/$GUI_NAME-failure.png"
   if [ -n "${GUI_WORK:-}" ]; then
     [ -s "$GUI_WORK/out" ] && { echo "--- program output"; cat "$GUI_WORK/out"; }
     [ -s "$GUI_WORK/err" ] && { echo "--- program errors"; cat "$GUI_WORK/err"; }
@@ -54,11 +67,12 @@ fail() {
 
 # gui_start EXECUTABLE [ARGS...]: runs it on the FLTK display in the
 # background; its output goes to $GUI_WORK/out.
-# The simulated clock: nothing a GUI test does may set this machine's clock.
+# The simulated clock, and no capability to set the real one: nothing a GUI
+# test does may set this machine's clock.
 gui_start() {
   CLOCKWELL_PROFILE_DIR=$GUI_WORK/profile CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated \
     LSAN_OPTIONS="suppressions=$GUI_LIB_DIR/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    "$@" >"$GUI_WORK/out" 2>"$GUI_WORK/err" &
+    "${GUI_DROP[@]}" "$@" >"$GUI_WORK/out" 2>"$GUI_WORK/err" &
   GUI_PID=$!
 }
 
@@ -164,3 +178,43 @@ no_box() { ! find_box; }
 
 # output_has LINE: the program printed exactly this line.
 output_has() { grep -qxF "$1" "$GUI_WORK/out"; }
+
+# gui_server ARGS...: the project's RFC 868 server on free loopback ports
+# (TCP and UDP), ended at exit. Its services file, for CLOCKWELL_SERVICES,
+# is $GUI_WORK/services; its events go to $GUI_WORK/server.log.
+gui_server() {
+  [ -x "$GUI_BUILD/rfc868d" ] || fail "no server at $GUI_BUILD/rfc868d"
+  "$GUI_BUILD/rfc868d" --port 0 --udp-port 0 --lifetime 120 --log --services-file "$GUI_WORK/services" "$@" \
+    >"$GUI_WORK/server.log" 2>&1 &
+  GUI_SERVER_PID=$!
+  poll 100 test -s "$GUI_WORK/services" || fail "the server did not start"
+}
+
+# find_window NAME: the program's top-level window of exactly this name (a
+# dialog, the help viewer). Sets FOUND_ID, FOUND_X, FOUND_Y, FOUND_W, FOUND_H.
+find_window() {
+  local line
+  line=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (\"Clockwell\" \"Clockwell\")" | head -1)
+  [ -n "$line" ] || return 1
+  FOUND_ID=$(echo "$line" | awk '{print $1}')
+  local geo
+  geo=$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
+  FOUND_W=${geo%%x*}
+  local rest=${geo#*x}
+  FOUND_H=${rest%%+*}
+  rest=${rest#*+}
+  FOUND_X=${rest%%+*}
+  FOUND_Y=${rest#*+}
+}
+
+no_window() { ! find_window "$1"; }
+
+# caption_is TEXT: the main window's caption is TEXT.
+caption_is() { [ "$(xdotool getwindowname "$WIN_ID" 2>/dev/null)" = "$1" ]; }
+
+# pointer_on X Y: the pointer there, on the window that the keyboard then
+# follows (there is no window manager).
+pointer_on() {
+  xdotool mousemove "$1" "$2"
+  poll 30 bash -c "xdotool getmouselocation --shell | grep -qx 'X=$1' && xdotool getmouselocation --shell | grep -qx 'Y=$2'"
+}

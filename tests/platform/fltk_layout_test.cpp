@@ -193,4 +193,35 @@ TEST_F(MenuLayoutTest, PopupsItemsAndSeparatorLines) {
 
 TEST_F(MenuLayoutTest, NoMenuNoRows) { EXPECT_TRUE(w16::fltk::LayOutMenuBar(0).empty()); }
 
+// A letter typed into an open popup must reach the toolkit in the case of
+// the item's own letter.
+TEST_F(MenuLayoutTest, TypedLetterTakesTheCaseOfTheItemItChooses) {
+  HMENU bar = Load({{MF_POPUP, 0, "H&ost"},
+                    {MF_STRING, 1, "&Open"},
+                    {MF_STRING, 2, "Save && &quit"},
+                    {MF_STRING, 3, "&&Drop"},
+                    {MF_POPUP, 0, "&Zoom"},
+                    {MF_STRING | MF_END, 4, "&In"},
+                    {MF_STRING | MF_END, 5, "E&xit"},
+                    {MF_POPUP | MF_END, 0, "&Help"},
+                    {MF_STRING | MF_END, 6, "&About..."}});
+  ASSERT_NE(bar, 0);
+  std::vector<w16::fltk::MenuRow> rows = w16::fltk::LayOutMenuBar(bar);
+  struct Case {
+    char typed;
+    char sent;  // 0: no item answers
+  };
+  const Case cases[] = {
+      {'o', 'O'}, {'O', 'O'}, {'x', 'x'}, {'X', 'x'},  // both cases of an item's letter
+      {'Q', 'q'},                                      // the letter after "&&" and '&'
+      {'d', 0},                                        // "&&" marks no letter
+      {'z', 'Z'}, {'i', 'I'},                          // a nested popup's title and items count
+      {'a', 'A'},                                      // so do other popups' items
+      {'h', 0},                                        // a title on the bar does not
+      {'w', 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(w16::fltk::MnemonicCase(rows, c.typed), c.sent) << "typed '" << c.typed << "'";
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int kRowHeight = 15;  // the headless ANSI_VAR_FONT
 constexpr int kClientWidth = 80 * 7;
 
 std::string LineText(int i) {
-  char buf[16];
+  char buf[24];  // room for any int
   std::snprintf(buf, sizeof buf, "line %02d", i);
   return buf;
 }

@@ -238,6 +238,7 @@ TEST_F(ProgramTest, AboutBoxClosesWithOneEveryWay) {
       {"ok", [](w16test::Screen& s) { s.Click(IDOK); }},
       {"enter", [](w16test::Screen& s) { s.Key(VK_RETURN); }},
       {"esc", [](w16test::Screen& s) { s.Key(VK_ESCAPE); }},
+      {"alt+f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
       {"close", [](w16test::Screen& s) {
          s.Then([] { SendMessage(w16test::Headless().Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); });
        }},

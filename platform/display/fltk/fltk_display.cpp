@@ -4,8 +4,10 @@
 #include <FL/Fl_Group.H>
 #include <FL/fl_ask.H>
 
+#include "display/fltk/dialog_window.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/frame_window.h"
+#include "display/fltk/help_viewer.h"
 #include "display/fltk/message_box.h"
 #include "display/fltk/x11.h"
 #include "user/window.h"
@@ -26,7 +28,9 @@ constexpr int kMenuHeight = 20;
 FltkDisplay::FltkDisplay() { Fl_Window::default_xclass("Clockwell"); }
 
 FltkDisplay::~FltkDisplay() {
+  help_.reset();
   boxes_.clear();
+  dialogs_.clear();
   frames_.clear();
   graveyard_.clear();
 }
@@ -35,6 +39,7 @@ TEXTMETRIC FltkDisplay::FontMetrics(int stock_font) {
   auto it = metrics_.find(stock_font);
   if (it != metrics_.end()) return it->second;
   TEXTMETRIC tm = MeasureFace(FaceOf(stock_font));
+  if (stock_font == SYSTEM_FONT) tm.tmAveCharWidth = static_cast<INT16>(DialogBaseWidth(FaceOf(stock_font)));
   metrics_[stock_font] = tm;
   return tm;
 }
@@ -62,8 +67,32 @@ FrameWindow* FltkDisplay::Frame(HWND hwnd) {
   return it == frames_.end() ? nullptr : it->second.get();
 }
 
+DialogWindow* FltkDisplay::Dialog(HWND hwnd) {
+  auto it = dialogs_.find(hwnd);
+  return it == dialogs_.end() ? nullptr : it->second.get();
+}
+
+// By the dialogs' own lists: a destroyed control is gone from the model.
+DialogWindow* FltkDisplay::DialogOf(HWND control) {
+  for (auto& [h, d] : dialogs_)
+    if (d->Holds(control)) return d.get();
+  return nullptr;
+}
+
 void FltkDisplay::Created(HWND hwnd) {
   const Window* w = TheWindows().Get(hwnd);
+  if (!w) return;
+  // Dialogs and their controls; the window shows once the model says so,
+  // when all its controls are there.
+  if (w->cls && w->cls->name == "#32770") {
+    Fl_Group::current(nullptr);
+    if (!Dialog(hwnd)) dialogs_[hwnd] = std::make_unique<DialogWindow>(waiter_, hwnd);
+    return;
+  }
+  if ((w->style & WS_CHILD) && w->kind != ControlKind::Plain) {
+    if (DialogWindow* d = Dialog(w->parent)) d->AddControl(hwnd);
+    return;
+  }
   // Top-level windows with a caption get a window of their own; the hidden
   // child windows of the program are never seen.
   if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION || Frame(hwnd)) return;
@@ -73,6 +102,8 @@ void FltkDisplay::Created(HWND hwnd) {
 }
 
 void FltkDisplay::Destroyed(HWND hwnd) {
+  if (dialogs_.erase(hwnd)) return;
+  if (DialogWindow* d = DialogOf(hwnd)) return d->RemoveControl(hwnd);
   auto it = frames_.find(hwnd);
   if (it == frames_.end()) return;
   std::unique_ptr<FrameWindow> frame = std::move(it->second);
@@ -104,6 +135,7 @@ void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
     FlushX();
     return;
   }
+  if (Dialog(hwnd) || DialogOf(hwnd)) return DialogChanged(hwnd, aspect);
   FrameWindow* f = Frame(hwnd);
   if (!f) return;
   switch (aspect) {
@@ -113,8 +145,62 @@ void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
     case Aspect::Scroll: f->SyncScroll(); break;
     case Aspect::Client: f->SyncClient(); break;
     case Aspect::Geometry: f->SyncGeometry(); break;
-    default: break;  // enabled state, focus and dialog controls: nothing to show yet
+    default: break;  // enabled state and focus: the frame shows neither
   }
+}
+
+void FltkDisplay::DialogChanged(HWND hwnd, Aspect aspect) {
+  if (DialogWindow* d = Dialog(hwnd)) {
+    switch (aspect) {
+      case Aspect::Shown: ShowDialog(*d); break;
+      case Aspect::Caption: d->SyncCaption(); break;
+      case Aspect::Geometry: d->SyncGeometry(); break;
+      default: break;
+    }
+    return;
+  }
+  DialogWindow* d = DialogOf(hwnd);
+  switch (aspect) {
+    case Aspect::Shown:
+    case Aspect::Geometry: d->SyncControlGeometry(hwnd); break;
+    default: d->SyncControl(hwnd); break;  // text, check, enabled state, focus
+  }
+}
+
+void FltkDisplay::ShowDialog(DialogWindow& dialog) {
+  const Window* w = TheWindows().Get(dialog.Handle());
+  int x = 0, y = 0;
+  if (w && !ScreenCorner(w->owner, &x, &y, true)) x = y = 0;
+  dialog.SyncShown(x, y);
+}
+
+bool FltkDisplay::ScreenCorner(HWND hwnd, int* x, int* y, bool client) {
+  if (FrameWindow* f = Frame(hwnd); f && f->shown() && f->visible()) {
+    if (client) {
+      f->ClientOrigin(x, y);
+    } else {
+      *x = f->x();
+      *y = f->y();
+    }
+    return true;
+  }
+  if (DialogWindow* d = Dialog(hwnd); d && d->shown() && d->visible()) {
+    *x = d->x();
+    *y = d->y();
+    return true;
+  }
+  return false;
+}
+
+void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
+  if (!help_) {
+    if (command == HELP_QUIT) return;
+    Fl_Group::current(nullptr);
+    help_ = std::make_unique<HelpViewer>();
+  }
+  int x = 0, y = 0;
+  ScreenCorner(hwnd, &x, &y, false);
+  help_->Command(path, command, x, y);
 }
 
 void FltkDisplay::BoxOpened(BoxModel& box) {
@@ -126,11 +212,13 @@ void FltkDisplay::BoxOpened(BoxModel& box) {
     Fl::grab(nullptr);
   }
   int ox = 0, oy = 0, ow = 0, oh = 0;
-  if (FrameWindow* f = Frame(box.owner); f && f->shown() && f->visible()) {
-    ox = f->x();
-    oy = f->y();
-    ow = f->w();
-    oh = f->h();
+  Fl_Window* over = Frame(box.owner);
+  if (!over) over = Dialog(box.owner);
+  if (over && over->shown() && over->visible()) {
+    ox = over->x();
+    oy = over->y();
+    ow = over->w();
+    oh = over->h();
   }
   Fl_Group::current(nullptr);
   open.window = std::make_unique<MessageBoxWindow>(box, waiter_, ox, oy, ow, oh);

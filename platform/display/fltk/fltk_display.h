@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
@@ -13,7 +14,9 @@ class Fl_Window;
 
 namespace w16::fltk {
 
+class DialogWindow;
 class FrameWindow;
+class HelpViewer;
 class MessageBoxWindow;
 
 class FltkDisplay final : public Display {
@@ -30,6 +33,7 @@ class FltkDisplay final : public Display {
   void BoxOpened(BoxModel& box) override;
   void BoxClosed(BoxModel& box) override;
   void Beep(UINT type) override;
+  void Help(HWND hwnd, const std::string& path, UINT command) override;
   void Wait(std::vector<pollfd>& fds, int timeout_ms) override;
 
  private:
@@ -39,9 +43,17 @@ class FltkDisplay final : public Display {
   };
 
   FrameWindow* Frame(HWND hwnd);
+  DialogWindow* Dialog(HWND hwnd);
+  // The dialog that holds the control, or null.
+  DialogWindow* DialogOf(HWND control);
   void Created(HWND hwnd);
   void Destroyed(HWND hwnd);
+  void ShowDialog(DialogWindow& dialog);
+  void DialogChanged(HWND hwnd, Aspect aspect);
   void EndTracking();
+  // Where a window of the model lies on the screen, for placing what opens
+  // over it; false when it is not on the screen.
+  bool ScreenCorner(HWND hwnd, int* x, int* y, bool client);
 
   Waiter waiter_;
   std::map<int, TEXTMETRIC> metrics_;
@@ -50,6 +62,8 @@ class FltkDisplay final : public Display {
   // loop still runs inside them.
   std::vector<std::unique_ptr<FrameWindow>> graveyard_;
   std::map<BoxModel*, OpenBox> boxes_;
+  std::map<HWND, std::unique_ptr<DialogWindow>> dialogs_;
+  std::unique_ptr<HelpViewer> help_;
 };
 
 }  // namespace w16::fltk

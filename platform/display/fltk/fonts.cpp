@@ -46,7 +46,6 @@ void PutUtf8(unsigned c, std::string& out) {
 
 Face FaceOf(int stock_font) {
   switch (stock_font) {
-    case SYSTEM_FONT: return {FL_HELVETICA_BOLD, 12};
     case ANSI_FIXED_FONT: return {FL_COURIER, 12};
     default: return {FL_HELVETICA, 12};
   }
@@ -90,6 +89,13 @@ int MeasureText(Face face, const char* text, int count) {
   FontScope scope(face);
   std::string s = Utf8Of(text, count);
   return static_cast<int>(std::lround(fl_width(s.c_str(), static_cast<int>(s.size()))));
+}
+
+int DialogBaseWidth(Face face) {
+  FontScope scope(face);
+  double sum = 0;
+  for (char c = 'a'; c <= 'z'; ++c) sum += fl_width(c) + fl_width(static_cast<char>(c - 'a' + 'A'));
+  return static_cast<int>(std::ceil(sum / 52));
 }
 
 }  // namespace w16::fltk

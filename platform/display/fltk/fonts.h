@@ -16,7 +16,8 @@ struct Face {
 };
 
 // ANSI_VAR_FONT (the log) and anything unnamed: Helvetica 12 px;
-// SYSTEM_FONT: its bold cut; ANSI_FIXED_FONT: Courier.
+// SYSTEM_FONT, which only the dialogs use: the same regular face, as their
+// small sans-serif font is; ANSI_FIXED_FONT: Courier.
 Face FaceOf(int stock_font);
 Fl_Color ColorOf(COLORREF c);
 // Windows-1252 text to UTF-8; ASCII passes unchanged.
@@ -25,5 +26,9 @@ std::string Utf8Of(const char* text, int count);
 // Metrics of a face measured with the toolkit.
 TEXTMETRIC MeasureFace(Face face);
 int MeasureText(Face face, const char* text, int count);
+// The width a dialog unit counts from: the average of the 52 letters,
+// rounded up. The dialogs were laid out for a face whose average overstates
+// its text, so their longest labels fit only so.
+int DialogBaseWidth(Face face);
 
 }  // namespace w16::fltk

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "display/fltk/fonts.h"
+#include "display/fltk/icon_pixels.h"
 #include "display/fltk/keys.h"
 #include "display/fltk/menu_bar.h"
 #include "display/fltk/scroll_bar.h"
@@ -89,6 +90,11 @@ FrameWindow::~FrameWindow() { hide(); }
 
 bool FrameWindow::MenuTracking() const { return menu_ && menu_->Tracking(); }
 
+void FrameWindow::ClientOrigin(int* cx, int* cy) const {
+  *cx = x();
+  *cy = y() + (menu_ ? menu_->h() : 0);
+}
+
 void FrameWindow::SyncCaption() {
   const Window* win = TheWindows().Get(hwnd_);
   if (!win) return;
@@ -101,23 +107,9 @@ void FrameWindow::SyncCaption() {
 void FrameWindow::SetIcon() {
   const Window* win = TheWindows().Get(hwnd_);
   const ICONRES16* res = win && win->cls ? IconResource(win->cls->wc.hIcon) : nullptr;
-  if (!res || res->width <= 0 || res->height <= 0 || !res->rows) return;
-  icon_pixels_.assign(static_cast<size_t>(res->width * res->height * 4), 0);
-  for (int y = 0; y < res->height; ++y) {
-    const char* row = res->rows[y];
-    for (int x = 0; row && x < res->width && row[x]; ++x) {
-      for (int k = 0; k < res->colors; ++k) {
-        if (row[x] == ' ' || res->palette[k].key != row[x]) continue;
-        unsigned char* px = &icon_pixels_[static_cast<size_t>((y * res->width + x) * 4)];
-        COLORREF c = res->palette[k].color;
-        px[0] = GetRValue(c);
-        px[1] = GetGValue(c);
-        px[2] = GetBValue(c);
-        px[3] = 255;
-        break;
-      }
-    }
-  }
+  if (!res) return;
+  icon_pixels_ = IconPixels(*res);
+  if (icon_pixels_.empty()) return;
   icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
   icon(icon_.get());
 }
@@ -232,6 +224,9 @@ int FrameWindow::handle(int event) {
       if (Fl_Double_Window::handle(event)) return 1;
       return Key();
     }
+    case FL_ENTER:
+      if (FocusFollowsPointer() && client_ && !contains(Fl::focus())) client_->take_focus();
+      return Fl_Double_Window::handle(event);
     case FL_HIDE:
     case FL_SHOW: {
       int r = Fl_Double_Window::handle(event);

@@ -32,6 +32,8 @@ class FrameWindow : public Fl_Double_Window {
   void SyncClient();
   void SyncCursor(bool wait);
   bool MenuTracking() const;
+  // The client area's top-left corner on the screen: below the menu bar.
+  void ClientOrigin(int* x, int* y) const;
 
   // A key while the window has the keyboard: 1 when it went to the program.
   int Key();

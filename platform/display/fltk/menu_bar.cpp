@@ -2,11 +2,15 @@
 
 #include <FL/Fl.H>
 
+#include <cctype>
+
 #include "display/fltk/waiter.h"
 #include "user/input.h"
 #include "user/window.h"
 
 namespace w16::fltk {
+
+MenuBar* MenuBar::tracked_ = nullptr;
 
 MenuBar::MenuBar(Waiter& waiter, HWND hwnd, int x, int y, int w, int h)
     : Fl_Menu_Bar(x, y, w, h), waiter_(waiter), hwnd_(hwnd) {
@@ -98,9 +102,15 @@ int MenuBar::Track(int event) {
     Build();
   }
   tracking_ = true;
+  MenuBar* outer = tracked_;
+  tracked_ = this;
+  Fl_Event_Dispatch dispatch = Fl::event_dispatch();
+  Fl::event_dispatch(Dispatch);
   waiter_.BeginForeignLoop();
   int handled = Fl_Menu_Bar::handle(event);
   waiter_.EndForeignLoop();
+  Fl::event_dispatch(dispatch);
+  tracked_ = outer;
   tracking_ = false;
   // Toggle items flip their own state when chosen, and the program may have
   // changed the menu meanwhile: the model is the truth.
@@ -121,6 +131,16 @@ int MenuBar::handle(int event) {
     return Track(event);
   }
   return Fl_Menu_Bar::handle(event);
+}
+
+int MenuBar::Dispatch(int event, Fl_Window* window) {
+  bool typed = (event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_length() == 1 &&
+               !Fl::event_state(FL_ALT | FL_CTRL | FL_META) &&
+               std::isalpha(static_cast<unsigned char>(Fl::event_text()[0]));
+  if (typed && tracked_) {
+    if (char m = MnemonicCase(tracked_->rows_, Fl::event_text()[0])) Fl::e_text[0] = m;
+  }
+  return Fl::handle_(event, window);
 }
 
 void MenuBar::Picked(Fl_Widget* w, void* id) {

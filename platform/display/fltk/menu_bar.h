@@ -34,6 +34,9 @@ class MenuBar : public Fl_Menu_Bar {
   void PreparePopups(int first);
   int Track(int event);
   static void Picked(Fl_Widget* w, void* id);
+  // Sees every event while a popup is tracked, for the letters typed.
+  static int Dispatch(int event, Fl_Window* window);
+  static MenuBar* tracked_;  // the bar whose popup is open
 
   Waiter& waiter_;
   HWND hwnd_;

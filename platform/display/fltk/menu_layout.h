@@ -3,6 +3,7 @@
 // Separators become a line under the item before them. No toolkit here.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,37 @@ inline std::vector<MenuRow> LayOutMenuBar(HMENU bar) {
   std::vector<MenuRow> rows;
   layout_detail::AddItems(bar, 0, true, rows);
   return rows;
+}
+
+// The letter an item's label marks with '&' ("&&" is a literal '&'), or 0.
+inline char MnemonicOf(const std::string& label) {
+  for (size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != '&') continue;
+    if (label[i + 1] != '&') return label[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+// A letter typed into an open popup, in the case the label of the item it
+// chooses has it: the toolkit compares the two case-sensitively, a person
+// does not. Only items inside popups count; a title's letter opens its
+// popup from the bar, with Alt. 0 when no item answers to the letter.
+inline char MnemonicCase(const std::vector<MenuRow>& rows, char typed) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  int depth = 0;
+  for (const MenuRow& r : rows) {
+    if (r.end) {
+      --depth;
+      continue;
+    }
+    if (depth > 0) {
+      char m = MnemonicOf(r.label);
+      if (m && lower(m) == lower(typed)) return m;
+    }
+    if (r.popup) ++depth;
+  }
+  return 0;
 }
 
 }  // namespace w16::fltk

@@ -27,4 +27,6 @@ bool WindowManagerRuns() {
   return XGetSelectionOwner(fl_display, selection) != None;
 }
 
+bool FocusFollowsPointer() { return !Fl::modal() && !Fl::grab() && !WindowManagerRuns(); }
+
 }  // namespace w16::fltk

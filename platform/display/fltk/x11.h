@@ -11,5 +11,11 @@ bool OpenX();
 void FlushX();
 // Whether a window manager runs: it alone can minimize or restore a window.
 bool WindowManagerRuns();
+// Without a window manager the X server gives the keyboard to the window
+// under the pointer, and the toolkit, which sends keys to its own focus,
+// does not notice. A window the pointer enters calls this: true when it is
+// to take the toolkit's focus (no window manager, and no modal window that
+// keeps the keyboard).
+bool FocusFollowsPointer();
 
 }  // namespace w16::fltk

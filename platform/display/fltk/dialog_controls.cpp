@@ -1,0 +1,271 @@
+#include "display/fltk/dialog_controls.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <string>
+
+#include "display/fltk/dialog_layout.h"
+#include "display/fltk/fonts.h"
+#include "display/fltk/icon_pixels.h"
+#include "display/fltk/waiter.h"
+#include "kernel/resources.h"
+#include "user/input.h"
+#include "user/window.h"
+
+namespace w16::fltk {
+namespace {
+
+constexpr int kCheckSize = 13;  // the check box's square
+constexpr int kCheckGap = 5;    // between the square and the text
+constexpr int kEditMargin = 3;  // from the edit box's edge to its text
+constexpr DWORD kNoPrefix = 0x80;  // SS_NOPREFIX: '&' is shown as it is
+
+Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
+
+UINT ButtonStyle(const Window& w) { return w.style & 0x0F; }
+
+bool IsPushButton(const Window& w) { return w.kind == ControlKind::Button && ButtonStyle(w) <= BS_DEFPUSHBUTTON; }
+
+// The push button Enter would press, which a person sees by its heavy
+// border: the focused push button, else the dialog's default one.
+bool ShowsDefault(const Window& button) {
+  const Window* f = TheWindows().Get(TheWindows().focus);
+  if (f && f->parent == button.parent && IsPushButton(*f)) return f->handle == button.handle;
+  return ButtonStyle(button) == BS_DEFPUSHBUTTON;
+}
+
+int TextWidthOf(const std::string& text) {
+  std::string u = Utf8Of(text.data(), static_cast<int>(text.size()));
+  return static_cast<int>(fl_width(u.c_str(), static_cast<int>(u.size())) + 0.5);
+}
+
+// The text at the baseline, its mnemonic underlined; the font and colour
+// are set.
+void DrawShown(const ShownLabel& l, int x, int base) {
+  std::string u = Utf8Of(l.text.data(), static_cast<int>(l.text.size()));
+  fl_draw(u.c_str(), static_cast<int>(u.size()), x, base);
+  if (l.underline < 0) return;
+  int ux = x + TextWidthOf(l.text.substr(0, static_cast<size_t>(l.underline)));
+  int uw = TextWidthOf(l.text.substr(static_cast<size_t>(l.underline), 1));
+  if (uw > 0) fl_xyline(ux, base + 1, ux + uw - 1);
+}
+
+// Grayed text is etched: a highlight copy under a gray one.
+void DrawLabel(const ShownLabel& l, int x, int base, bool enabled, Fl_Color color) {
+  if (!enabled) {
+    fl_color(Sys(COLOR_BTNHIGHLIGHT));
+    DrawShown(l, x + 1, base + 1);
+    color = Sys(COLOR_GRAYTEXT);
+  }
+  fl_color(color);
+  DrawShown(l, x, base);
+}
+
+// The baseline that centres one line of text in a height.
+int CentredBase(int y, int h) { return y + (h - fl_height()) / 2 + fl_height() - fl_descent(); }
+
+void FocusRect(int x, int y, int w, int h) {
+  fl_color(FL_BLACK);
+  fl_line_style(FL_DOT);
+  fl_rect(x, y, w, h);
+  fl_line_style(FL_SOLID);
+}
+
+void SetFont() {
+  Face f = FaceOf(SYSTEM_FONT);
+  fl_font(f.font, f.size);
+}
+
+}  // namespace
+
+ControlWidget::ControlWidget(Waiter& waiter, HWND hwnd) : Fl_Widget(0, 0, 1, 1), waiter_(waiter), hwnd_(hwnd) {
+  // The model keeps the focus; the toolkit's would only get in the way.
+  clear_visible_focus();
+  SyncGeometry();
+}
+
+void ControlWidget::SyncGeometry() {
+  const Window* w = TheWindows().Get(hwnd_);
+  if (!w) return;
+  resize(w->x, w->y, std::max(1, w->w), std::max(1, w->h));
+  if (w->visible) show();
+  else hide();
+}
+
+void ControlWidget::draw() {
+  const Window* w = TheWindows().Get(hwnd_);
+  if (!w || !w->visible) return;
+  fl_push_clip(x(), y(), this->w(), h());
+  SetFont();
+  switch (w->kind) {
+    case ControlKind::Button:
+      if (IsPushButton(*w)) DrawPushButton(*w);
+      else DrawCheckBox(*w);
+      break;
+    case ControlKind::Edit:
+      DrawEdit(*w);
+      break;
+    default:
+      DrawStatic(*w);
+      break;
+  }
+  fl_pop_clip();
+}
+
+void ControlWidget::DrawPushButton(const Window& w) {
+  int X = x(), Y = y(), W = this->w(), H = h();
+  // The black frame with its corners cut, doubled on the default button.
+  bool heavy = ShowsDefault(w);
+  fl_color(Sys(COLOR_BTNFACE));
+  fl_rectf(X, Y, W, H);
+  fl_color(Sys(COLOR_WINDOWFRAME));
+  fl_xyline(X + 1, Y, X + W - 2);
+  fl_xyline(X + 1, Y + H - 1, X + W - 2);
+  fl_yxline(X, Y + 1, Y + H - 2);
+  fl_yxline(X + W - 1, Y + 1, Y + H - 2);
+  if (heavy) fl_rect(X + 1, Y + 1, W - 2, H - 2);
+  int in = heavy ? 2 : 1;
+  fl_draw_box(pressed_ ? FL_DOWN_BOX : FL_UP_BOX, X + in, Y + in, W - 2 * in, H - 2 * in, Sys(COLOR_BTNFACE));
+
+  ShownLabel l = ShowLabel(w.title);
+  int tw = TextWidthOf(l.text);
+  int shift = pressed_ ? 1 : 0;
+  int tx = X + (W - tw) / 2 + shift;
+  int base = CentredBase(Y, H) + shift;
+  DrawLabel(l, tx, base, w.enabled, Sys(COLOR_BTNTEXT));
+  if (TheWindows().focus == hwnd_ && w.enabled)
+    FocusRect(tx - 3, base - (fl_height() - fl_descent()) - 1, tw + 6, fl_height() + 2);
+}
+
+void ControlWidget::DrawCheckBox(const Window& w) {
+  int X = x(), Y = y(), H = h();
+  fl_color(Sys(COLOR_BTNFACE));
+  fl_rectf(X, Y, this->w(), H);
+  int by = Y + (H - kCheckSize) / 2;
+  Fl_Color inside = w.enabled && !pressed_ ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE);
+  fl_draw_box(FL_DOWN_BOX, X, by, kCheckSize, kCheckSize, inside);
+  if (w.check) {
+    // A tick three pixels thick.
+    fl_color(w.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
+    for (int t = 0; t < 3; ++t) {
+      fl_line(X + 3, by + 5 + t, X + 5, by + 7 + t);
+      fl_line(X + 5, by + 7 + t, X + 9, by + 3 + t);
+    }
+  }
+  ShownLabel l = ShowLabel(w.title);
+  int tx = X + kCheckSize + kCheckGap;
+  int base = CentredBase(Y, H);
+  DrawLabel(l, tx, base, w.enabled, Sys(COLOR_BTNTEXT));
+  if (TheWindows().focus == hwnd_ && w.enabled)
+    FocusRect(tx - 2, base - (fl_height() - fl_descent()) - 1, TextWidthOf(l.text) + 4, fl_height() + 2);
+}
+
+void ControlWidget::DrawEdit(const Window& w) {
+  int X = x(), Y = y(), W = this->w(), H = h();
+  // A grayed box shows the dialog's face behind its gray text.
+  fl_draw_box(FL_DOWN_BOX, X, Y, W, H, w.enabled ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE));
+  int room = W - 2 * kEditMargin;
+  int tw = TextWidthOf(w.title);
+  int tx = X + kEditMargin - EditScroll(tw, room, (w.style & ES_AUTOHSCROLL) != 0);
+  int base = CentredBase(Y, H);
+  fl_push_clip(X + 2, Y + 2, W - 4, H - 4);
+  fl_color(w.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
+  std::string u = Utf8Of(w.title.data(), static_cast<int>(w.title.size()));
+  fl_draw(u.c_str(), static_cast<int>(u.size()), tx, base);
+  // The caret: the model types at the end of the text.
+  if (TheWindows().focus == hwnd_ && w.enabled) {
+    fl_color(Sys(COLOR_WINDOWTEXT));
+    int top = base - (fl_height() - fl_descent());
+    fl_yxline(tx + tw, top, top + fl_height() - 1);
+  }
+  fl_pop_clip();
+}
+
+void ControlWidget::DrawStatic(const Window& w) {
+  int X = x(), Y = y(), W = this->w(), H = h();
+  switch (w.style & 0x0F) {
+    case SS_ICON:
+      // An icon shows at its own size in the middle of its place, the
+      // controls under it through its clear pixels.
+      LoadIcon(w);
+      if (icon_) icon_->draw(X + (W - icon_->w()) / 2, Y + (H - icon_->h()) / 2);
+      return;
+    case SS_BLACKRECT:
+      fl_color(Sys(COLOR_WINDOWFRAME));
+      fl_rectf(X, Y, W, H);
+      return;
+    default:
+      break;
+  }
+  fl_color(Sys(COLOR_BTNFACE));
+  fl_rectf(X, Y, W, H);
+  ShownLabel l;
+  if (w.style & kNoPrefix) l.text = w.title;
+  else l = ShowLabel(w.title);
+  int tw = TextWidthOf(l.text);
+  int tx = X;
+  if ((w.style & 0x0F) == SS_CENTER) tx = X + (W - tw) / 2;
+  else if ((w.style & 0x0F) == SS_RIGHT) tx = X + W - tw;
+  DrawLabel(l, tx, Y + fl_height() - fl_descent(), w.enabled, Sys(COLOR_WINDOWTEXT));
+}
+
+void ControlWidget::LoadIcon(const Window& w) {
+  if (icon_ && icon_handle_ == w.icon) return;
+  icon_.reset();
+  icon_handle_ = w.icon;
+  const ICONRES16* res = IconResource(w.icon);
+  if (!res) return;
+  icon_pixels_ = IconPixels(*res);
+  if (!icon_pixels_.empty()) icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
+}
+
+bool ControlWidget::Clickable() const {
+  const Window* w = TheWindows().Get(hwnd_);
+  return w && w->visible && (w->kind == ControlKind::Button || w->kind == ControlKind::Edit);
+}
+
+int ControlWidget::handle(int event) {
+  switch (event) {
+    case FL_PUSH: {
+      if (!Clickable()) return 0;
+      const Window* w = TheWindows().Get(hwnd_);
+      if (!w->enabled) return 1;
+      if (w->kind == ControlKind::Edit) {
+        input::Click(hwnd_);
+        waiter_.Nudge();
+        return 1;
+      }
+      armed_ = true;
+      pressed_ = true;
+      redraw();
+      return 1;
+    }
+    case FL_DRAG: {
+      bool in = Fl::event_inside(this) != 0;
+      if (armed_ && in != pressed_) {
+        pressed_ = in;
+        redraw();
+      }
+      return 1;
+    }
+    case FL_RELEASE: {
+      // A button acts when the mouse lets go over it, as a person expects.
+      bool click = armed_ && Fl::event_inside(this);
+      armed_ = false;
+      pressed_ = false;
+      redraw();
+      if (click) {
+        input::Click(hwnd_);
+        waiter_.Nudge();
+      }
+      return 1;
+    }
+    default:
+      return Fl_Widget::handle(event);
+  }
+}
+
+}  // namespace w16::fltk

@@ -1,0 +1,56 @@
+// The arithmetic of the dialogs on the screen, which needs no toolkit: a
+// control's text as shown with its mnemonic, where a dialog goes, and how
+// far an edit box's text is scrolled.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+namespace w16::fltk {
+
+// A control's text without its '&' marks: "&&" shows one '&', '&' before
+// another character underlines it (the first such one only: that is the
+// key the dialog answers to), and a '&' at the very end shows nothing.
+struct ShownLabel {
+  std::string text;
+  int underline = -1;  // index into text, or -1
+};
+
+inline ShownLabel ShowLabel(const std::string& title) {
+  ShownLabel out;
+  for (size_t i = 0; i < title.size(); ++i) {
+    if (title[i] != '&') {
+      out.text += title[i];
+      continue;
+    }
+    if (i + 1 >= title.size()) break;
+    if (title[i + 1] != '&' && out.underline < 0) out.underline = static_cast<int>(out.text.size());
+    out.text += title[++i];
+  }
+  return out;
+}
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A dialog's place on the screen: its position counts from the owner's
+// client area (from the screen's corner without an owner), and it is kept
+// on the screen, its top-left corner first when it is larger.
+inline Rect PlaceDialog(int client_x, int client_y, int x, int y, int w, int h, int screen_w, int screen_h) {
+  Rect r{client_x + x, client_y + y, w, h};
+  r.x = std::max(0, std::min(r.x, screen_w - w));
+  r.y = std::max(0, std::min(r.y, screen_h - h));
+  return r;
+}
+
+// How many pixels of an edit box's text are scrolled out on the left so
+// that its end, where the caret stands, stays in view. Only boxes that
+// scroll do: the others never hold more than they show.
+inline int EditScroll(int text_width, int room, bool auto_scroll) {
+  if (!auto_scroll) return 0;
+  // One pixel more for the caret behind the last character.
+  return std::max(0, text_width + 1 - room);
+}
+
+}  // namespace w16::fltk

@@ -1,0 +1,163 @@
+#include "display/fltk/dialog_window.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cctype>
+
+#include "display/fltk/dialog_controls.h"
+#include "display/fltk/dialog_layout.h"
+#include "display/fltk/fonts.h"
+#include "display/fltk/keys.h"
+#include "display/fltk/waiter.h"
+#include "user/input.h"
+#include "user/window.h"
+
+namespace w16::fltk {
+namespace {
+
+// Shift+Tab arrives as this key on most keyboards.
+constexpr int kLeftTab = 0xfe20;
+
+}  // namespace
+
+DialogWindow::DialogWindow(Waiter& waiter, HWND hwnd)
+    : Fl_Double_Window(0, 0, 100, 100), waiter_(waiter), hwnd_(hwnd) {
+  end();
+  xclass("Clockwell");
+  callback(CloseCb);
+  box(FL_FLAT_BOX);
+  const Window* w = TheWindows().Get(hwnd_);
+  color(ColorOf(w && w->has_background ? w->background : GetSysColor(COLOR_BTNFACE)));
+  // The owner stays on the screen but takes no input meanwhile.
+  set_modal();
+  SyncCaption();
+}
+
+DialogWindow::~DialogWindow() { hide(); }
+
+void DialogWindow::AddControl(HWND control) {
+  if (Holds(control)) return;
+  Fl_Group::current(nullptr);
+  auto* widget = new ControlWidget(waiter_, control);
+  // The first control lies on top of the later ones, as in the template:
+  // the toolkit draws its children in order, the last on top.
+  insert(*widget, 0);
+  controls_[control] = widget;
+  redraw();
+}
+
+void DialogWindow::RemoveControl(HWND control) {
+  auto it = controls_.find(control);
+  if (it == controls_.end()) return;
+  ControlWidget* widget = it->second;
+  controls_.erase(it);
+  remove(widget);
+  delete widget;
+  redraw();
+}
+
+// A control's look depends on its neighbours (the icon over the rectangle,
+// the default button's border on the focus): the small dialog is drawn
+// whole.
+void DialogWindow::SyncControl(HWND control) {
+  if (Holds(control)) redraw();
+}
+
+void DialogWindow::SyncControlGeometry(HWND control) {
+  auto it = controls_.find(control);
+  if (it == controls_.end()) return;
+  it->second->SyncGeometry();
+  redraw();
+}
+
+void DialogWindow::SyncCaption() {
+  const Window* w = TheWindows().Get(hwnd_);
+  if (!w) return;
+  caption_ = w->title;
+  label(caption_.c_str(), caption_.c_str());
+}
+
+void DialogWindow::SyncGeometry() {
+  const Window* w = TheWindows().Get(hwnd_);
+  if (!w) return;
+  // The model's height holds the caption, which the window manager draws.
+  int caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  int W = std::max(1, w->w);
+  int H = std::max(1, w->h - caption);
+  Rect r = PlaceDialog(client_x_, client_y_, w->x, w->y, W, H, Fl::w(), Fl::h());
+  resize(r.x, r.y, r.w, r.h);
+  size_range(W, H, W, H);
+  redraw();
+}
+
+void DialogWindow::SyncShown(int client_x, int client_y) {
+  const Window* w = TheWindows().Get(hwnd_);
+  if (!w || !w->visible) {
+    hide();
+    return;
+  }
+  client_x_ = client_x;
+  client_y_ = client_y;
+  SyncGeometry();
+  show();
+  // With no widget of its own to hold it, the window takes the keyboard.
+  take_focus();
+}
+
+// Keys go to the model's focus when it lies in this dialog, else to the
+// dialog itself.
+HWND DialogWindow::KeyTarget() const {
+  HWND focus = TheWindows().focus;
+  return Holds(focus) ? focus : hwnd_;
+}
+
+int DialogWindow::Key() {
+  int key = Fl::event_key();
+  if (key == kLeftTab) key = FL_Tab;
+  UINT vk = VirtualKeyOf(key);
+  bool alt = Fl::event_state(FL_ALT) != 0;
+  bool shift = Fl::event_state(FL_SHIFT) != 0;
+  bool ctrl = Fl::event_state(FL_CTRL) != 0;
+  if (alt && vk == VK_F4) {
+    input::CloseButton(hwnd_);
+  } else {
+    HWND target = KeyTarget();
+    if (vk) input::KeyDown(target, vk, alt, shift);
+    // A typed character follows its key, for the keys without a code too
+    // ('.', '-').
+    const char* text = Fl::event_text();
+    if (!alt && !ctrl && Fl::event_length() == 1 && std::isprint(static_cast<unsigned char>(text[0])))
+      input::Char(target, text[0]);
+  }
+  waiter_.Nudge();
+  // Every key is the model's: none may reach the toolkit's own Tab
+  // navigation, return buttons or Esc handling.
+  return 1;
+}
+
+int DialogWindow::handle(int event) {
+  switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;
+    case FL_KEYBOARD:
+    case FL_SHORTCUT:
+      return Key();
+    case FL_KEYUP:
+      return 1;
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+// The window manager's close button: the system menu's Close. The toolkit
+// calls this on Esc too, which the model has had already.
+void DialogWindow::CloseCb(Fl_Widget* w, void*) {
+  auto* dialog = static_cast<DialogWindow*>(w);
+  if ((Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) && Fl::event_key() == FL_Escape) return;
+  input::CloseButton(dialog->hwnd_);
+  dialog->waiter_.Nudge();
+}
+
+}  // namespace w16::fltk

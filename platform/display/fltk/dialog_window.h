@@ -1,0 +1,50 @@
+// A dialog of the model: a window of the dialog face holding its controls,
+// modal to its owner while the platform's own nested loop runs. Keys go to
+// the model's focused control, which does the dialog keyboard (Tab order,
+// Enter, Esc, mnemonics); the toolkit's own keyboard handling is kept out.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <map>
+#include <string>
+
+#include "w16types.h"
+
+namespace w16::fltk {
+
+class Waiter;
+class ControlWidget;
+
+class DialogWindow : public Fl_Double_Window {
+ public:
+  DialogWindow(Waiter& waiter, HWND hwnd);
+  ~DialogWindow() override;
+
+  HWND Handle() const { return hwnd_; }
+  bool Holds(HWND control) const { return controls_.count(control) != 0; }
+  void AddControl(HWND control);
+  void RemoveControl(HWND control);
+  void SyncControl(HWND control);
+  void SyncControlGeometry(HWND control);
+  void SyncCaption();
+  void SyncGeometry();
+  // Shows or hides the window as the model says; a dialog that shows goes
+  // over its owner's client area, whose corner on the screen is given.
+  void SyncShown(int client_x, int client_y);
+
+  int handle(int event) override;
+
+ private:
+  int Key();
+  HWND KeyTarget() const;
+  static void CloseCb(Fl_Widget* w, void*);
+
+  Waiter& waiter_;
+  HWND hwnd_;
+  std::string caption_;
+  std::map<HWND, ControlWidget*> controls_;  // the window's children, owned by it
+  int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
+};
+
+}  // namespace w16::fltk

@@ -1,0 +1,117 @@
+// The FLTK display's dialog arithmetic, which needs no X display: a
+// control's text as shown with its mnemonic, where a dialog goes on the
+// screen, how far an edit box scrolls, and an icon resource as pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/fltk/dialog_layout.h"
+#include "display/fltk/icon_pixels.h"
+#include "w16res.h"
+#include "w16test.h"
+
+namespace {
+
+using w16::fltk::ShowLabel;
+
+class FltkDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { w16test::ResetPlatform(); }
+  void TearDown() override { w16test::ResetPlatform(); }
+};
+
+TEST_F(FltkDialogTest, LabelsLoseTheirMarksAndUnderlineTheMnemonic) {
+  struct Case {
+    const char* title;
+    const char* shown;
+    int underline;
+  };
+  const Case cases[] = {
+      {"Use &TCP protocol connection", "Use TCP protocol connection", 4},
+      {"&Modify your system's date && time", "Modify your system's date & time", 0},
+      {"O&pen", "Open", 1},
+      {"OK", "OK", -1},
+      {"", "", -1},
+      {"Fish && chips", "Fish & chips", -1},      // a literal '&' is no mnemonic
+      {"&&&Next", "&Next", 1},                    // the literal first, then the letter
+      {"&One &Two", "One Two", 0},                // only the first letter is the key
+      {"Trailing&", "Trailing", -1},              // a '&' with nothing after shows nothing
+      {"&&", "&", -1},
+  };
+  for (const Case& c : cases) {
+    w16::fltk::ShownLabel l = ShowLabel(c.title);
+    EXPECT_EQ(l.text, c.shown) << c.title;
+    EXPECT_EQ(l.underline, c.underline) << c.title;
+  }
+}
+
+TEST_F(FltkDialogTest, DialogsGoOverTheOwnersClientAreaAndStayOnTheScreen) {
+  struct Case {
+    const char* what;
+    int client_x, client_y, x, y, w, h;
+    int want_x, want_y;
+  };
+  // A 1024 by 768 screen; the Setup dialog is 326 by 251 at 76, 37.
+  const Case cases[] = {
+      {"from the owner's client corner", 40, 60, 76, 37, 326, 251, 116, 97},
+      {"without an owner, from the screen's corner", 0, 0, 76, 37, 326, 251, 76, 37},
+      {"pushed back from the right and bottom edges", 900, 700, 76, 37, 326, 251, 1024 - 326, 768 - 251},
+      {"an owner off the top left keeps the dialog on the screen", -300, -200, 76, 37, 326, 251, 0, 0},
+      {"a dialog larger than the screen shows its top left corner", 40, 60, 76, 37, 1100, 800, 0, 0},
+  };
+  for (const Case& c : cases) {
+    w16::fltk::Rect r = w16::fltk::PlaceDialog(c.client_x, c.client_y, c.x, c.y, c.w, c.h, 1024, 768);
+    EXPECT_EQ(r.x, c.want_x) << c.what;
+    EXPECT_EQ(r.y, c.want_y) << c.what;
+    EXPECT_EQ(r.w, c.w) << c.what;
+    EXPECT_EQ(r.h, c.h) << c.what;
+  }
+}
+
+TEST_F(FltkDialogTest, AnEditBoxScrollsOnlyAsFarAsItsCaretNeeds) {
+  struct Case {
+    int text_width, room;
+    bool auto_scroll;
+    int scrolled;
+  };
+  const Case cases[] = {
+      {0, 274, true, 0},
+      {200, 274, true, 0},
+      {273, 274, true, 0},    // the caret just fits behind the text
+      {274, 274, true, 1},
+      {400, 274, true, 127},  // the end and the caret stay in view
+      {400, 274, false, 0},   // a box that does not scroll shows its start
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(w16::fltk::EditScroll(c.text_width, c.room, c.auto_scroll), c.scrolled)
+        << c.text_width << " in " << c.room << (c.auto_scroll ? " scrolling" : "");
+}
+
+TEST_F(FltkDialogTest, IconPixelsTakeThePaletteAndLeaveTheRestClear) {
+  const ICONCOLOR16 palette[] = {{'k', RGB(0, 0, 0)}, {'Y', RGB(255, 255, 0)}, {'b', RGB(0, 0, 128)}};
+  // A short row ends early; '?' is no key of the palette.
+  const char* const rows[] = {"kY b", "Y?", "bbbb"};
+  const ICONRES16 icon{4, 3, palette, 3, rows};
+  std::vector<unsigned char> px = w16::fltk::IconPixels(icon);
+  ASSERT_EQ(px.size(), 4u * 3u * 4u);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &px[static_cast<size_t>((y * 4 + x) * 4)];
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  const std::vector<int> clear{0, 0, 0, 0};
+  EXPECT_EQ(at(0, 0), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(at(1, 0), (std::vector<int>{255, 255, 0, 255}));
+  EXPECT_EQ(at(2, 0), clear) << "a blank";
+  EXPECT_EQ(at(3, 0), (std::vector<int>{0, 0, 128, 255}));
+  EXPECT_EQ(at(0, 1), (std::vector<int>{255, 255, 0, 255}));
+  EXPECT_EQ(at(1, 1), clear) << "a key the palette lacks";
+  EXPECT_EQ(at(2, 1), clear) << "past the end of a short row";
+  EXPECT_EQ(at(3, 1), clear);
+  EXPECT_EQ(at(3, 2), (std::vector<int>{0, 0, 128, 255}));
+
+  const ICONRES16 empty{0, 0, palette, 3, nullptr};
+  EXPECT_TRUE(w16::fltk::IconPixels(empty).empty());
+}
+
+}  // namespace
