@@ -65,10 +65,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETTEXTLENGTH:
       return GetWindowTextLength(hwnd);
-    case WM_GETTEXT:
-      return GetWindowText(hwnd, reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<DWORD>(lParam))), wParam);
-    case WM_SETTEXT:
-      return 0;
+    // WM_GETTEXT and WM_SETTEXT would carry a pointer in a 32-bit lParam,
+    // which cannot hold one here: text goes through Get/SetWindowText.
     default:
       return 0;
   }
