@@ -19,7 +19,7 @@ namespace {
 
 // How long the loop waits for sockets and the display before a simulated
 // clock may jump to the next timer, or a scripted display take its next step.
-constexpr int kGraceMs = 40;
+constexpr int kGraceMs = 100;
 // A scripted run that waits this long for the outside world is stuck.
 constexpr int kStallMs = 10000;
 
