@@ -11,15 +11,12 @@ void Activate(HWND hwnd);
 void ForgetWindow(HWND hwnd);
 // Modal loops owned by a window end when it is destroyed.
 void EndModalLoopsOf(HWND owner);
-// True while a modal box or dialog blocks input to `hwnd`.
-bool InputBlocked(HWND hwnd);
 // The colour of a brush made by CreateSolidBrush or GetStockObject.
 COLORREF BrushColor(HBRUSH brush);
 // Timers: milliseconds until the next one is due (-1: none), and the next due
 // timer as a WM_TIMER message.
 int64_t MsToNextTimer();
 bool TakeDueTimer(MSG* msg);
-bool AnyTimer();
 // Paint: the next window with an update region, as a WM_PAINT message.
 bool TakePaint(MSG* msg);
 

@@ -41,8 +41,6 @@ int64_t MsToNextTimer() {
   return best <= now ? 0 : static_cast<int64_t>(best - now);
 }
 
-bool AnyTimer() { return !T().list.empty(); }
-
 bool TakeDueTimer(MSG* msg) {
   auto& list = T().list;
   uint64_t now = TheClock().MonotonicMs();
