@@ -95,17 +95,24 @@ poll() {
 find_main_window() {
   local line
   line=$(xwininfo -root -children 2>/dev/null | grep -E '"Clockwell[^"]*": \("Clockwell" "Clockwell"\)' | tail -1)
-  [ -n "$line" ] || return 1
-  WIN_ID=$(echo "$line" | awk '{print $1}')
+  window_from_line "$line" || return 1
+  WIN_ID=$FOUND_ID WIN_X=$FOUND_X WIN_Y=$FOUND_Y WIN_W=$FOUND_W WIN_H=$FOUND_H
+}
+
+# window_from_line LINE: the id and geometry of one line of
+# `xwininfo -root -children`. Sets FOUND_ID, FOUND_X, FOUND_Y, FOUND_W, FOUND_H.
+window_from_line() {
+  [ -n "$1" ] || return 1
+  FOUND_ID=$(echo "$1" | awk '{print $1}')
   local geo
-  geo=$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
-  WIN_W=${geo%%x*}
+  geo=$(echo "$1" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
+  FOUND_W=${geo%%x*}
   local rest=${geo#*x}
-  WIN_H=${rest%%+*}
+  FOUND_H=${rest%%+*}
   rest=${rest#*+}
-  WIN_X=${rest%%+*}
-  WIN_Y=${rest#*+}
-  [ -n "$WIN_W" ] && [ -n "$WIN_H" ]
+  FOUND_X=${rest%%+*}
+  FOUND_Y=${rest#*+}
+  [ -n "$FOUND_W" ] && [ -n "$FOUND_H" ]
 }
 
 # Mapped windows without a name: the toolkit's popup menus and their
@@ -195,16 +202,7 @@ gui_server() {
 find_window() {
   local line
   line=$(xwininfo -root -children 2>/dev/null | grep -F "\"$1\": (\"Clockwell\" \"Clockwell\")" | head -1)
-  [ -n "$line" ] || return 1
-  FOUND_ID=$(echo "$line" | awk '{print $1}')
-  local geo
-  geo=$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
-  FOUND_W=${geo%%x*}
-  local rest=${geo#*x}
-  FOUND_H=${rest%%+*}
-  rest=${rest#*+}
-  FOUND_X=${rest%%+*}
-  FOUND_Y=${rest#*+}
+  window_from_line "$line"
 }
 
 no_window() { ! find_window "$1"; }
