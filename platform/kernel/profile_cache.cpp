@@ -29,12 +29,16 @@ class Cache {
   std::shared_ptr<const ProfileFile> Lookup(const std::string& path) {
     const Now now = Sample();
     struct stat seen;
-    if (::stat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return nullptr;
+    const bool regular = ::stat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode);
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      if (kept_ && kept_->path == path && kept_->stamp == FileStamp::Of(seen) && Steady(kept_->step_ns, now.step_ns))
-        return kept_->profile;
+      if (kept_ && kept_->path == path) {
+        if (regular && kept_->stamp == FileStamp::Of(seen) && Steady(kept_->step_ns, now.step_ns))
+          return kept_->profile;
+        kept_.reset();
+      }
     }
+    if (!regular) return nullptr;
     DiskText disk = ReadDiskText(path, seen);
     if (disk.state != DiskText::State::Read) return nullptr;
     auto profile = std::make_shared<const ProfileFile>(disk.text);

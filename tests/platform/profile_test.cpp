@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -703,16 +704,16 @@ struct ChildRun {
 // Runs `body` in a child process, as the ordinary user of the user rows when
 // `as_user`, with standard error caught. A child still running after 20 s
 // is ended by its alarm, so a write that blocks fails the test rather than
-// stalling it.
+// stalling it. (A pipe, not a file, takes the child's standard error, so a
+// file size limit set in the child leaves it alone.)
 template <typename Body>
-ChildRun InChild(const std::string& scratch, bool as_user, Body body) {
+ChildRun InChild(bool as_user, Body body) {
   ChildRun run;
-  const std::string err_path = scratch + "/child.err";
-  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (err < 0) return run;
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return run;
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(err, STDERR_FILENO);
+    dup2(err[1], STDERR_FILENO);
     if (as_user && AsRoot()) {
       if (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
           setresuid(kNobody, kNobody, kNobody) != 0)
@@ -721,16 +722,17 @@ ChildRun InChild(const std::string& scratch, bool as_user, Body body) {
     alarm(20);
     _exit(body());
   }
-  close(err);
+  close(err[1]);
+  // Until the child's end closes the pipe.
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(err[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) run.err.append(buf, static_cast<size_t>(n));
+  close(err[0]);
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
   run.finished = pid > 0 && WIFEXITED(status);
   run.code = run.finished ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err_path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.err = text.str();
-  unlink(err_path.c_str());
   return run;
 }
 
@@ -813,7 +815,7 @@ TEST_F(ProfileTest, SpecialFilesReadAsAbsentAndRefuseWrites) {
     ASSERT_TRUE(c.make(Path(), elsewhere));
     const struct stat before = StatOf(Path()), link_before = StatOf(Path(), false);
 
-    ChildRun run = InChild(root_, false, [] {
+    ChildRun run = InChild(false, [] {
       char buf[64];
       if (GetPrivateProfileString(kSection, "TimeServer", "dflt", buf, sizeof buf, kFile) != 4 ||
           std::strcmp(buf, "dflt") != 0)
@@ -874,7 +876,7 @@ TEST_F(ProfileTest, ReadOnlyFilesRefuseTheWrite) {
     ASSERT_EQ(chmod(Path().c_str(), c.mode), 0);
     const struct stat before = StatOf(Path());
 
-    ChildRun run = InChild(root_, c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
+    ChildRun run = InChild(c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.code, 1) << "the write returns FALSE";
     EXPECT_EQ(run.err, Refusal(Path(), c.reason));
@@ -900,7 +902,7 @@ TEST_F(ProfileTest, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
   const ino_t inode = StatOf(Path()).st_ino;
 
-  ChildRun run = InChild(root_, true, [] {
+  ChildRun run = InChild(true, [] {
     if (WriteOne("TimeServer", "h") != 0) return 1;
     if (WriteOne("AddSeconds", "-3600") != 0) return 2;
     if (WriteOne("Host1", nullptr) != 0) return 3;  // deleting what is not there
@@ -960,7 +962,7 @@ TEST_F(ProfileTest, WriteKeepsOwnerAndGroup) {
     ASSERT_EQ(chown(Path().c_str(), c.uid, c.gid), 0);
     ASSERT_EQ(chmod(Path().c_str(), c.mode), 0);
     const ino_t inode = StatOf(Path()).st_ino;
-    ChildRun run = InChild(root_, c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
+    ChildRun run = InChild(c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -970,6 +972,33 @@ TEST_F(ProfileTest, WriteKeepsOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, c.gid);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     EXPECT_EQ(st.st_ino == inode, c.same_inode);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
+  }
+}
+
+// A new text that cannot be put down (here a file size limit stands in for
+// a full disk) leaves the old text: untouched when a temporary file was
+// being written, put back when the file was being rewritten in place.
+TEST_F(ProfileTest, WriteThatDoesNotFitLeavesTheOldText) {
+  const std::string old_text = "[Pellaro]\nTimeServer=old.example\n";
+  for (bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "in place" : "by rename");
+    fs::remove_all(dir_);
+    fs::remove(root_ + "/other.ini");
+    Plant(old_text);
+    if (hard_linked) {
+      ASSERT_EQ(link(Path().c_str(), (root_ + "/other.ini").c_str()), 0);
+    }
+    ChildRun run = InChild(false, [&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{old_text.size() + 10, old_text.size() + 10};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+      return WriteOne("TimeServer", std::string(100, 'x').c_str());
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, Refusal(Path(), std::strerror(EFBIG)));
+    EXPECT_EQ(Slurp(), old_text);
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
   }
 }
@@ -1055,7 +1084,7 @@ TEST_F(ProfileTest, LinkedFileIsReplacedNextToItsTarget) {
   const std::string missing = real_dir + "/missing.ini";
   fs::remove(Path());
   fs::create_symlink(missing, Path());
-  ChildRun run = InChild(root_, false, [] { return WriteOne("UseTCP", "1"); });
+  ChildRun run = InChild(false, [] { return WriteOne("UseTCP", "1"); });
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, Refusal(Path(), "it is a link to a file that does not exist"));
@@ -1073,7 +1102,7 @@ TEST_F(ProfileTest, WriteWaitsForTheLockOnlyBriefly) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);  // another open file: the child's lock conflicts with it
 
   const auto start = std::chrono::steady_clock::now();
-  ChildRun run = InChild(root_, false, [] { return WriteOne("UseTCP", "0"); });
+  ChildRun run = InChild(false, [] { return WriteOne("UseTCP", "0"); });
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(run.finished) << "the write did not end";
   EXPECT_EQ(run.code, 1);
@@ -1135,7 +1164,7 @@ TEST_F(ProfileTest, ByteOrderMarkIsSkippedAndKept) {
 TEST_F(ProfileTest, FailedWritesAreSaidOnce) {
   Plant("[Pellaro]\nUseTCP=1\n");
   const std::string path = Path();
-  ChildRun run = InChild(root_, false, [&path] {
+  ChildRun run = InChild(false, [&path] {
     chmod(path.c_str(), 0444);
     for (const char* key : {"UseTCP", "UpdateSysTime", "TimeServer", "AddSeconds", "UDPRetry", "UDPTimeout"})
       if (WriteOne(key, "1") == 0) return 1;
@@ -1183,7 +1212,7 @@ TEST_F(ProfileTest, FileIsOpenedOncePerChange) {
        }, 200},
       {"written by the program", [] { Write("TCPTimeout", "5"); }, 5},
       {"removed", [&] { fs::remove(path); }, 0},
-      {"back", [&] { Plant("[Pellaro]\nTCPTimeout=7\n"); }, 7},
+      {"back", [&] { Plant("[Pellaro]\nTCPTimeout=77\n"); }, 77},
   };
   int expected_opens = 1;
   for (const Change& c : changes) {
@@ -1200,8 +1229,8 @@ TEST_F(ProfileTest, FileIsOpenedOncePerChange) {
   // A step of the clock drops what is kept.
   w16::ShiftProfileCacheTimeForTest(std::chrono::seconds(20));
   const int before = opens.Count(IN_OPEN, kFile);
-  EXPECT_EQ(ReadInt("TCPTimeout", 0), 7);
-  EXPECT_EQ(ReadInt("TCPTimeout", 0), 7);
+  EXPECT_EQ(ReadInt("TCPTimeout", 0), 77);
+  EXPECT_EQ(ReadInt("TCPTimeout", 0), 77);
   EXPECT_EQ(opens.Count(IN_OPEN, kFile) - before, 1);
 }
 
