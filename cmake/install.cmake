@@ -73,14 +73,23 @@ set(MAINTAINER ${CLOCKWELL_MAINTAINER})
 configure_file(${pkg_in}/clockwell.metainfo.xml.in ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+file(GLOB clockwell_examples CONFIGURE_DEPENDS ${pkg_in}/examples/*)
+
 # ---- the manual page ------------------------------------------------------------
+# Made from its template, the README's environment table and the example
+# files. It names the installed paths, so it is made again at install time
+# for the prefix then in force (cpack installs into /usr, for one); the copy
+# made at build time, for this build's prefix, checks the sources early.
+set(man_args -DTEMPLATE=${pkg_in}/veskorn.1.in -DREADME=${CMAKE_SOURCE_DIR}/README.md
+    -DVERSION=${CLOCKWELL_VERSION} -DEXAMPLES_DIR=${pkg_in}/examples)
 add_custom_command(OUTPUT ${pkg_out}/veskorn.1
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${pkg_in}/veskorn.1.in -DREADME=${CMAKE_SOURCE_DIR}/README.md
-          -DOUT=${pkg_out}/veskorn.1 -DVERSION=${CLOCKWELL_VERSION} -DPRIVATE_DIR=${CLOCKWELL_FULL_PRIVATEDIR}
+  COMMAND ${CMAKE_COMMAND} ${man_args} -DOUT=${pkg_out}/veskorn.1 -DPRIVATE_DIR=${CLOCKWELL_FULL_PRIVATEDIR}
           -DBIN_DIR=${CMAKE_INSTALL_FULL_BINDIR} -DDOC_DIR=${CMAKE_INSTALL_FULL_DOCDIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
   DEPENDS ${pkg_in}/veskorn.1.in ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
+          ${clockwell_examples}
   COMMENT "Making the manual page")
+
 # Compressed, as Debian wants manual pages and changelogs.
 function(clockwell_gzip in out)
   add_custom_command(OUTPUT ${out}
@@ -88,7 +97,37 @@ function(clockwell_gzip in out)
     DEPENDS ${in} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake)
 endfunction()
 clockwell_gzip(${pkg_out}/veskorn.1 ${pkg_out}/veskorn.1.gz)
-install(FILES ${pkg_out}/veskorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+function(clockwell_install_path var dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${var} "${dir}" PARENT_SCOPE)
+  else()
+    set(${var} "\${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+clockwell_install_path(man_private "${CLOCKWELL_INSTALL_PRIVATEDIR}")
+clockwell_install_path(man_bin "${CMAKE_INSTALL_BINDIR}")
+clockwell_install_path(man_doc "${CMAKE_INSTALL_DOCDIR}")
+clockwell_install_path(man_dest "${CMAKE_INSTALL_MANDIR}/man1")
+set(man_staged ${pkg_out}/installed/veskorn.1)
+set(man_args_text "")
+foreach(arg IN LISTS man_args)
+  string(APPEND man_args_text " \"${arg}\"")
+endforeach()
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" ${man_args_text} \"-DOUT=${man_staged}\"
+                          \"-DPRIVATE_DIR=${man_private}\" \"-DBIN_DIR=${man_bin}\" \"-DDOC_DIR=${man_doc}\"
+                          -P \"${CMAKE_SOURCE_DIR}/cmake/manpage.cmake\" RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DIN=${man_staged}\" \"-DOUT=${man_staged}.gz\"
+                            \"-DGZIP=${GZIP_PROGRAM}\"
+                            -P \"${CMAKE_SOURCE_DIR}/cmake/gzip.cmake\" RESULT_VARIABLE status)
+  endif()
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR \"the manual page could not be made\")
+  endif()
+  file(INSTALL DESTINATION \"${man_dest}\" TYPE FILE FILES \"${man_staged}.gz\")
+")
 
 # ---- documentation --------------------------------------------------------------
 configure_file(${pkg_in}/copyright.in ${pkg_out}/copyright @ONLY)
@@ -98,6 +137,7 @@ file(GLOB clockwell_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${pkg_out}/copyright ${pkg_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${clockwell_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${clockwell_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 add_custom_target(clockwell-install-files ALL
   DEPENDS ${icon_files} ${pkg_out}/veskorn.1.gz ${pkg_out}/changelog.gz)

@@ -1,7 +1,7 @@
 # Makes the manual page from its template, its ENVIRONMENT section from the
 # README's table of environment variables, so the two never disagree.
 #   cmake -DTEMPLATE=... -DREADME=... -DOUT=veskorn.1 -DVERSION=... -DPRIVATE_DIR=...
-#         -DBIN_DIR=... -DDOC_DIR=... -P manpage.cmake
+#         -DBIN_DIR=... -DDOC_DIR=... -DEXAMPLES_DIR=... -P manpage.cmake
 # A README without that table stops the build instead of leaving the section
 # empty.
 
@@ -80,6 +80,18 @@ if(rows EQUAL 0)
 endif()
 string(REPLACE "<semicolon>" ";" environment "${environment}")
 string(REGEX REPLACE "\n$" "" ENVIRONMENT "${environment}")
+
+# The example files as they are, in a no-fill block.
+foreach(example CRON:clockwell.cron SERVICE:clockwell.service TIMER:clockwell.timer)
+  string(REPLACE ":" ";" example "${example}")
+  list(GET example 0 name)
+  list(GET example 1 file)
+  file(READ "${EXAMPLES_DIR}/${file}" text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  string(REGEX REPLACE "\n$" "" ${name}_EXAMPLE "${text}")
+endforeach()
 
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)
 
