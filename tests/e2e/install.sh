@@ -141,8 +141,9 @@ fi
 
 # ---- desktop entry, AppStream data, icons ------------------------------------------------
 desktop=$root/usr/share/applications/clockwell.desktop
-out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-grep -q '^error:\|: error:' <<<"$out" && fail "desktop-file-validate: $out"
+if ! out=$(desktop-file-validate "$desktop" 2>&1) || grep -q ': error:' <<<"$out"; then
+  fail "desktop-file-validate: $out"
+fi
 for want in 'Name=Clockwell' 'Exec=veskorn' 'Icon=clockwell' 'Categories=Network;Utility;'; do
   grep -qxF "$want" "$desktop" || fail "the desktop entry has no line $want"
 done
