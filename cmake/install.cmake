@@ -12,7 +12,12 @@
 # against what is in it.
 include(GNUInstallDirs)
 
-set(CLOCKWELL_VERSION 1.0.1)
+# The version is the one the program shows: its version resource's.
+file(STRINGS ${CMAKE_SOURCE_DIR}/shell/resources.cpp version_line REGEX "\"FileVersion\"")
+if(NOT version_line MATCHES "\"FileVersion\"[^\"]*\"([0-9][0-9.]*)\"")
+  message(FATAL_ERROR "no FileVersion in shell/resources.cpp's version resource")
+endif()
+set(CLOCKWELL_VERSION ${CMAKE_MATCH_1})
 set(CLOCKWELL_INSTALL_PRIVATEDIR "lib/clockwell" CACHE STRING
     "The directory of the executable, its display module and its help file, under the prefix")
 set(CLOCKWELL_MAINTAINER "Clockwell developers <clockwell@example.org>" CACHE STRING
