@@ -24,6 +24,8 @@ done
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake" | head -n 1)
 [ -n "$version" ] || { echo "FAIL no package version in $build/CPackConfig.cmake"; exit 1; }
+appstream_id=$(sed -n 's/^CLOCKWELL_APPSTREAM_ID:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$appstream_id" ] || { echo "FAIL no CLOCKWELL_APPSTREAM_ID in $build/CMakeCache.txt"; exit 1; }
 
 # ---- the install tree ---------------------------------------------------------
 if ! DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
@@ -44,7 +46,7 @@ f 644 usr/share/applications/clockwell.desktop
 f 644 usr/share/icons/hicolor/32x32/apps/clockwell.png
 f 644 usr/share/icons/hicolor/64x64/apps/clockwell.png
 f 644 usr/share/icons/hicolor/128x128/apps/clockwell.png
-f 644 usr/share/metainfo/org.example.clockwell.metainfo.xml
+f 644 usr/share/metainfo/$appstream_id.metainfo.xml
 f 644 usr/share/man/man1/veskorn.1.gz
 f 644 usr/share/doc/clockwell/README.md
 f 644 usr/share/doc/clockwell/copyright
@@ -148,9 +150,9 @@ for want in 'Name=Clockwell' 'Exec=veskorn' 'Icon=clockwell' 'Categories=Network
   grep -qxF "$want" "$desktop" || fail "the desktop entry has no line $want"
 done
 grep -q '^Comment=.' "$desktop" || fail "the desktop entry has no Comment"
-out=$(appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml 2>&1) || fail "appstreamcli validate: $out"
+out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/$appstream_id.metainfo.xml" 2>&1) || fail "appstreamcli validate: $out"
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
-grep -q '<launchable type="desktop-id">clockwell.desktop</launchable>' "$root"/usr/share/metainfo/*.metainfo.xml ||
+grep -q '<launchable type="desktop-id">clockwell.desktop</launchable>' "$root/usr/share/metainfo/$appstream_id.metainfo.xml" ||
   fail "the AppStream data does not launch clockwell.desktop"
 
 # The icons are the program's 32x32 icon resource: a transparent corner,
