@@ -109,7 +109,7 @@ grep -qxF "$help_line" "$work/help-transcript" 2>/dev/null ||
   fail "Help > Index did not open $root/usr/lib/clockwell/VESKORN.HLP: $(grep '^help:' "$work/help-transcript" 2>/dev/null)"
 
 # The window on an X server of this test's own: the display module is
-# mapped from the installed directory.
+# mapped from the tree's own directory.
 xpid=""
 for n in $(seq 150 199); do
   [ -e "/tmp/.X$n-lock" ] && continue
@@ -119,27 +119,26 @@ for n in $(seq 150 199); do
   kill -0 "$xpid" 2>/dev/null && break
   xpid=""
 done
-if [ -z "$xpid" ]; then
-  fail "no X server could be started for the window"
-else
-  server_pids+=("$xpid")
+[ -n "$xpid" ] && server_pids+=("$xpid")
+window_ok() {  # tree: its usr/bin/veskorn opens the window with its own module
+  [ -n "$xpid" ] || { echo "no X server could be started for the window"; return 1; }
+  rm -rf "$work/xprofile"
   mkdir -p "$work/xprofile"
   DISPLAY=":$n" CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/xprofile" \
-    "${drop[@]}" "$root/usr/bin/veskorn" </dev/null >"$work/x.out" 2>&1 &
-  vpid=$!
-  server_pids+=("$vpid")
-  window=0
+    "${drop[@]}" "$1/usr/bin/veskorn" </dev/null >"$work/x.out" 2>&1 &
+  local vpid=$! window=0 module
   for _ in $(seq 1 100); do
     window=$(DISPLAY=":$n" xwininfo -root -tree 2>/dev/null | grep -c '"Clockwell"')
     [ "$window" -gt 0 ] && break
     sleep 0.1
   done
-  module=$(grep -c "$root/usr/lib/clockwell/veskorn-fltk.so" "/proc/$vpid/maps" 2>/dev/null)
+  module=$(grep -c "$1/usr/lib/clockwell/veskorn-fltk.so" "/proc/$vpid/maps" 2>/dev/null)
   kill "$vpid" 2>/dev/null
   wait "$vpid" 2>/dev/null
-  [ "$window" -gt 0 ] || fail "the installed program opened no window: $(head -c 300 "$work/x.out")"
-  [ "${module:-0}" -gt 0 ] || fail "the display module was not loaded from $root/usr/lib/clockwell"
-fi
+  [ "$window" -gt 0 ] || { echo "no window: $(head -c 300 "$work/x.out")"; return 1; }
+  [ "${module:-0}" -gt 0 ] || { echo "the display module was not loaded from $1/usr/lib/clockwell"; return 1; }
+}
+window_ok "$root" || fail "the installed program's window"
 
 # ---- desktop entry, AppStream data, icons ------------------------------------------------
 desktop=$root/usr/share/applications/clockwell.desktop
@@ -255,6 +254,7 @@ else
       diff <(listing "$root") <(listing "$work/deb")
     fi
     query_ok "$work/deb/usr/bin/veskorn" || fail "the packaged command's query"
+    window_ok "$work/deb" || fail "the packaged program's window"
     lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
     code=$?
     if [ $code -ne 0 ] || grep -q '^E:' "$work/lintian.log"; then
