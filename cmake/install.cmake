@@ -72,9 +72,6 @@ foreach(scale 1 2 4)
   list(APPEND icon_files ${png})
 endforeach()
 
-set(APPSTREAM_ID ${CLOCKWELL_APPSTREAM_ID})
-set(VERSION ${CLOCKWELL_VERSION})
-set(MAINTAINER ${CLOCKWELL_MAINTAINER})
 configure_file(${pkg_in}/clockwell.metainfo.xml.in ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -101,7 +98,6 @@ function(clockwell_gzip in out)
     COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} -DGZIP=${GZIP_PROGRAM} -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
     DEPENDS ${in} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake)
 endfunction()
-clockwell_gzip(${pkg_out}/veskorn.1 ${pkg_out}/veskorn.1.gz)
 
 function(clockwell_install_path var dir)
   if(IS_ABSOLUTE "${dir}")
@@ -145,7 +141,7 @@ install(FILES ${clockwell_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${clockwell_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 add_custom_target(clockwell-install-files ALL
-  DEPENDS ${icon_files} ${pkg_out}/veskorn.1.gz ${pkg_out}/changelog.gz)
+  DEPENDS ${icon_files} ${pkg_out}/veskorn.1 ${pkg_out}/changelog.gz)
 
 # ---- the Debian package (cpack -G DEB) --------------------------------------------
 set(CPACK_PACKAGE_NAME clockwell)
