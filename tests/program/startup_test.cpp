@@ -203,7 +203,7 @@ TEST_F(ProgramTest, CommandLineModeStartsMinimizedAndInactive) {
     EXPECT_STREQ(AppSettings.HostName, "127.0.0.1");
   });
   screen().Close();
-  EXPECT_EQ(Run("127.0.0.1"), 0);
+  EXPECT_EQ(Run("127.0.0.1"), 1) << "closed before the time came";
 }
 
 }  // namespace
