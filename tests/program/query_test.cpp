@@ -318,6 +318,8 @@ const RetryCase kRetry[] = {
     {"cap_0_counts_as_1", 0, {0, 3}, 4},
     {"cap_negative_counts_as_1", -5, {0, 3}, 4},
     {"cap_3072", 3072, {0, 3, 9, 33, 225}, 3297},
+    // 130 s runs as two slices of 65: the last slice of exactly 65 ends the wait.
+    {"cap_130_two_slices", 130, {0, 3, 9, 33}, 163},
 };
 
 class RetryTest : public QueryTest, public ::testing::WithParamInterface<RetryCase> {};
@@ -388,6 +390,123 @@ TEST_F(QueryTest, ReplyAfterTheSecondResendIsReadAtOnce) {
                                            "The difference is 99 seconds"}))
       << "two waits, 3 and 6 seconds, passed on the simulated clock";
   EXPECT_EQ(w16test::TimerCount(), 0u) << "the timer stopped";
+}
+
+TEST_F(QueryTest, SecondUdpQueryStartsItsRetriesAfresh) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;  // the first query re-sends once; the second is never answered
+  Serve(o);
+  Settings("UseTCP=0\nUDPTimeout=20\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Menu(IDM_OPEN);
+  // Its own schedule: sends at 0, 3 and 9 s, the time-out at 29 s.
+  const int sends[] = {3, 9};
+  int at = 0;
+  size_t count = 2;
+  for (int m : sends) {
+    screen().Wait(static_cast<uint64_t>(m * 1000 - 100 - at));
+    screen().Then([this, count] {
+      server_->WaitForDatagrams(count + 1, 2000);
+      EXPECT_EQ(server_->Datagrams().size(), count + 1) << "before " << count;
+    });
+    screen().Wait(200);
+    screen().Then([this, count] {
+      EXPECT_TRUE(server_->WaitForDatagrams(count + 2, 2000));
+      EXPECT_EQ(server_->Datagrams().size(), count + 2);
+    });
+    at = m * 1000 + 100;
+    ++count;
+  }
+  screen().Wait(static_cast<uint64_t>(29000 - 100 - at));
+  screen().Then([&] { EXPECT_TRUE(screen().Boxes().empty()) << "timed out before 29 s"; });
+  screen().Wait(200);
+  screen().Then([&] { EXPECT_EQ(screen().Boxes().size(), 1u) << "no time-out at 29 s"; });
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(server_->Datagrams().size(), 5u) << "two for the first query, three for the second";
+}
+
+TEST_F(QueryTest, CloseWithoutDataAfterAGoodQueryReportsNoTime) {
+  Serve();
+  rfc868::Options empty;
+  empty.tcp_mode = rfc868::TcpMode::CloseEmpty;
+  empty.udp = false;
+  rfc868::Server closing(empty);
+  std::string error;
+  ASSERT_TRUE(closing.Start(&error)) << error;
+  std::string services = profile_dir() + "/closing.services";
+  std::ofstream(services) << "time " << closing.tcp_port() << "/tcp\n";
+  Settings("UseTCP=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> first;
+  screen().Then([&] {
+    first = Log();
+    setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
+  });
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> second;
+  screen().Then([&] { second = Log(); });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), "The difference is 90 seconds");
+  ASSERT_EQ(screen().Boxes().size(), 1u) << "the old time must not be reported again";
+  EXPECT_EQ(screen().Boxes()[0].text, "Unable to get the time from server.");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back(), "Unable to get the time from server.");
+}
+
+TEST_F(QueryTest, HistoryItemCheckedDuringItsQueryOnly) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;  // the query runs for 3 s
+  Serve(o);
+  WriteSettings("[Pellaro]\nUseTCP=0\nTimeServer=other\nHost1=127.0.0.1\nHost2=other\n");
+  screen().Menu(IDM_HISTORY1);
+  screen().Wait(1000);
+  bool during = false, busy = false;
+  screen().Then([&] {
+    busy = QueryBusy != 0;
+    during = (GetMenuState(GetSubMenu(GetMenu(MainWindow), 0), IDM_HISTORY1, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  });
+  screen().Until([] { return QueryBusy == 0; });
+  bool after = true;
+  screen().Then([&] {
+    after = (GetMenuState(GetSubMenu(GetMenu(MainWindow), 0), IDM_HISTORY1, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(during) << "the chosen item is checked while its query runs";
+  EXPECT_FALSE(after) << "and unchecked when it ends";
+  EXPECT_TRUE(screen().Boxes().empty());
+}
+
+TEST_F(QueryTest, MouseOverTheWindowShowsTheHourglassDuringAQuery) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;
+  Serve(o);
+  Settings("UseTCP=0\n");
+  screen().Menu(IDM_OPEN);
+  screen().Wait(1000);
+  // The pointer comes back from another window, which showed the arrow.
+  screen().Then([] { SetCursor(LoadCursor(0, IDC_ARROW)); });
+  screen().MouseMove(40, 20);
+  bool during = false;
+  screen().Then([&] { during = screen().WaitCursor(); });
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Then([] { SetCursor(LoadCursor(0, IDC_WAIT)); });
+  screen().MouseMove(40, 20);
+  bool after = true;
+  screen().Then([&] { after = screen().WaitCursor(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(during) << "a mouse move during the query shows the hourglass";
+  EXPECT_FALSE(after) << "and the arrow after it";
 }
 
 // ---- the watchdog -----------------------------------------------------------
