@@ -91,7 +91,9 @@ TEST_P(ClockChoiceTest, KnownValuesOnly) {
   EXPECT_EQ(clock->Simulated(), c.want == ChoiceCase::Simulated);
   if (auto* sim = dynamic_cast<w16::SimulatedClock*>(clock.get())) {
     EXPECT_EQ(sim->Jumps(), c.jumps);
-    if (c.sim_time) EXPECT_NEAR(static_cast<double>(sim->Calendar()), 1700000000.0, 1.0);
+    if (c.sim_time) {
+      EXPECT_NEAR(static_cast<double>(sim->Calendar()), 1700000000.0, 1.0);
+    }
   }
 }
 
