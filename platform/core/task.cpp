@@ -35,11 +35,15 @@ int RunTask(int argc, char** argv, WINMAINPROC entry, const RESOURCE16* resource
 
   w16::InstallResources(resources, count);
   w16::InstallDisplay(w16::ChooseDisplay());
-  // The command line is the text behind the program name.
+  // The command line is the text behind the program name. A blank first
+  // argument (`veskorn "$HOST" 30` with HOST unset) names no host: joined,
+  // the correction would pass for one.
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
+  if (argc > 1 && !Blank(argv[1])) {
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) line += ' ';
+      line += argv[i];
+    }
   }
   // A window that nobody can use would wait for ever.
   if (usage && Blank(line) && !w16::TheDisplay().Drivable()) {

@@ -92,8 +92,10 @@ if [ $code -ne 2 ] || [ -n "$out" ] || [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
 fi
 
 # No host, an empty or a blank one: the window would need an X display.
-for args in none empty blank; do
-  case $args in none) a=() ;; empty) a=("") ;; blank) a=("  " " ") ;; esac
+# Seconds behind an empty host are no host either (were they taken for one,
+# 127.1 keeps that query on loopback).
+for args in none empty blank empty-with-seconds; do
+  case $args in none) a=() ;; empty) a=("") ;; blank) a=("  " " ") ;; empty-with-seconds) a=("" 127.1) ;; esac
   out=$(run 'UseTCP=1\nTimeServer=127.0.0.1\n' "$work/main.services" "${a[@]}")
   code=$?
   if [ $code -ne 2 ] || [ -n "$out" ] || [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
