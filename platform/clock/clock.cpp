@@ -30,8 +30,9 @@ int RealClock::SetCalendar(int64_t seconds) {
 
 SimulatedClock::SimulatedClock(int64_t calendar_seconds) : calendar_base_ms_(calendar_seconds * 1000) {}
 
-std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_seconds, bool jumps) {
-  auto clock = std::make_unique<SimulatedClock>(calendar_seconds);
+std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_ms, bool jumps) {
+  auto clock = std::make_unique<SimulatedClock>(0);
+  clock->calendar_base_ms_ = calendar_ms;
   clock->follows_ = true;
   clock->real_start_ms_ = RealClock().MonotonicMs();
   clock->jumps_ = jumps;
@@ -89,18 +90,26 @@ std::unique_ptr<Clock> ClockFromEnvironment(std::string* error) {
     *error = "CLOCKWELL_CLOCK=" + kind + " is not a clock: use real or simulated (empty or unset: real)";
     return nullptr;
   }
-  int64_t start = RealClock().Calendar();
+  // Now to the millisecond, so that a clock in step with the server's
+  // shows no difference.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t start_ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   std::string at = Setting("CLOCKWELL_SIM_TIME");
-  if (!at.empty() && !ParseSeconds(at, &start)) {
-    *error = "CLOCKWELL_SIM_TIME=" + at + " is not a count of seconds since 1970 (empty or unset: now)";
-    return nullptr;
+  int64_t start = 0;
+  if (!at.empty()) {
+    if (!ParseSeconds(at, &start)) {
+      *error = "CLOCKWELL_SIM_TIME=" + at + " is not a count of seconds since 1970 (empty or unset: now)";
+      return nullptr;
+    }
+    start_ms = start * 1000;
   }
   std::string jump = Setting("CLOCKWELL_SIM_JUMP");
   if (!jump.empty() && jump != "0" && jump != "1") {
     *error = "CLOCKWELL_SIM_JUMP=" + jump + " is not known: use 1 or 0 (empty or unset: 0)";
     return nullptr;
   }
-  return SimulatedClock::FollowingRealTime(start, jump == "1");
+  return SimulatedClock::FollowingRealTime(start_ms, jump == "1");
 }
 
 Clock& TheClock() {

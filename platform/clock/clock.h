@@ -37,9 +37,9 @@ class SimulatedClock final : public Clock {
  public:
   // A clock that moves only when told to.
   explicit SimulatedClock(int64_t calendar_seconds);
-  // A clock that follows real time from `calendar_seconds` on; `jumps` lets
-  // an idle loop move it on to the next timer as well.
-  static std::unique_ptr<SimulatedClock> FollowingRealTime(int64_t calendar_seconds, bool jumps);
+  // A clock that follows real time from `calendar_ms` (milliseconds since
+  // 1970) on; `jumps` lets an idle loop move it on to the next timer too.
+  static std::unique_ptr<SimulatedClock> FollowingRealTime(int64_t calendar_ms, bool jumps);
 
   uint64_t MonotonicMs() override { return moved_ms_ + RealElapsedMs(); }
   int64_t Calendar() override;

@@ -104,13 +104,16 @@ TEST(SimulatedClockTest, DefaultStartIsNow) {
   Environment env;
   env.Set("CLOCKWELL_CLOCK", "simulated");
   std::string error;
+  int64_t before = w16::RealClock().Calendar();
   auto clock = w16::ClockFromEnvironment(&error);
   ASSERT_NE(clock, nullptr) << error;
-  EXPECT_NEAR(static_cast<double>(clock->Calendar()), static_cast<double>(w16::RealClock().Calendar()), 1.0);
+  int64_t shown = clock->Calendar();
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, w16::RealClock().Calendar());
 }
 
 TEST(SimulatedClockTest, FollowsRealTimeAndItsOwnSets) {
-  auto clock = w16::SimulatedClock::FollowingRealTime(1700000000, false);
+  auto clock = w16::SimulatedClock::FollowingRealTime(1700000000000, false);
   w16::RealClock real;
   uint64_t real_start = real.MonotonicMs();
   uint64_t start = clock->MonotonicMs();
@@ -186,7 +189,7 @@ TEST_P(LoopJumpTest, TimerOfAMinute) {
   std::vector<int> waits;
   if (c.headless) w16test::Headless();
   else w16::InstallDisplay(std::make_unique<ProbeDisplay>(&waits));
-  if (c.follows_real_time) w16::InstallClock(w16::SimulatedClock::FollowingRealTime(1700000000, c.jumps));
+  if (c.follows_real_time) w16::InstallClock(w16::SimulatedClock::FollowingRealTime(1700000000000, c.jumps));
   else w16test::UseSimulatedClock(1700000000);
   WNDCLASS wc{};
   wc.lpfnWndProc = Plain;
