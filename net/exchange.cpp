@@ -72,6 +72,9 @@ static BOOL SelectData(SOCKET s) { return WSAAsyncSelect(s, NetWindow, WM_NET_DA
 LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
   INT16 error = static_cast<INT16>(WSAGETSELECTERROR(lParam));
   if (error != 0) {
+    // The state stays as it was: without its timer the watchdog (or a UDP
+    // re-send) cannot act on this failure while its box is up.
+    StopQueryTimer();
     ReportError(IDS_NOCONNECT, error);
     FinishQuery();
     return 0;

@@ -21,10 +21,18 @@ void MakeHostEntry(DWORD address) {
   entry->h_addr_list = list;
 }
 
+// A lookup that failed is over: neither the watchdog nor a time-out already
+// queued for it may report it again while its box is up.
+static void LookupFailed() {
+  StopQueryTimer();
+  LookupTask = 0;
+}
+
 LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   if (wParam != LookupTask) return 0;
   INT16 error = static_cast<INT16>(WSAGETASYNCERROR(lParam));
   if (error != 0) {
+    LookupFailed();
     ReportError(IDS_NOSERVICE, error);
     FinishQuery();
     return 0;
@@ -41,7 +49,9 @@ LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   QueryState = QS_HOST;
   LookupTask = WSAAsyncGetHostByName(NetWindow, WM_NET_HOST, QueryHost, LookupBuffer, MAXGETHOSTSTRUCT);
   if (LookupTask == 0) {
-    ReportError(IDS_BADHOST, static_cast<INT16>(WSAGetLastError()));
+    int start_error = WSAGetLastError();
+    LookupFailed();
+    ReportError(IDS_BADHOST, static_cast<INT16>(start_error));
     FinishQuery();
   }
   return 0;
@@ -51,6 +61,7 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   if (wParam != LookupTask) return 0;
   INT16 error = static_cast<INT16>(WSAGETASYNCERROR(lParam));
   if (error != 0) {
+    LookupFailed();
     ReportError(IDS_BADHOST, error);
     FinishQuery();
     return 0;
@@ -75,7 +86,9 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
     local.sin_port = htons(0);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(TimeSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
-      ReportError(IDS_NOBIND, static_cast<INT16>(WSAGetLastError()));
+      int bind_error = WSAGetLastError();
+      StopQueryTimer();
+      ReportError(IDS_NOBIND, static_cast<INT16>(bind_error));
       FinishQuery();
       return 0;
     }
@@ -97,7 +110,9 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
 
   QueryState = QS_CONNECT;
   if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-    ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+    int select_error = WSAGetLastError();
+    StopQueryTimer();
+    ShowErrorBox(static_cast<INT16>(select_error));
     FinishQuery();
     return 0;
   }
@@ -105,7 +120,9 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
     int error = WSAGetLastError();
     if (error == WSAEWOULDBLOCK) {
       if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-        ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+        int select_error = WSAGetLastError();
+        StopQueryTimer();
+        ShowErrorBox(static_cast<INT16>(select_error));
         FinishQuery();
         return 0;
       }

@@ -51,6 +51,7 @@ LRESULT OnOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnAutoStart(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void StartQuery(LPCSTR host);
 void StopQuery();
+void StopQueryTimer();
 void CancelLookup(HANDLE task);
 void CloseTimeSocket(SOCKET s);
 void FinishQuery();

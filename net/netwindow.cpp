@@ -107,22 +107,30 @@ void StartQuery(LPCSTR host) {
   if (LookupTask == 0) {
     // Nothing is pending: the query ends here rather than waiting for a
     // watchdog that may never fire.
-    ReportError(IDS_NOSERVICE, static_cast<INT16>(WSAGetLastError()));
+    int error = WSAGetLastError();
+    StopQueryTimer();
+    ReportError(IDS_NOSERVICE, static_cast<INT16>(error));
     FinishQuery();
   }
 }
 
 void StopQuery() {
-  if (TimerSeconds != 0) {
-    TimerSeconds = 0;
-    KillTimer(NetWindow, QUERY_TIMER);
-  }
+  StopQueryTimer();
   if (LookupTask != 0) {
     CancelLookup(LookupTask);
     // A reply or time-out still queued for this query then matches nothing.
     LookupTask = 0;
   }
   if (TimeSocket != INVALID_SOCKET) CloseTimeSocket(TimeSocket);
+}
+
+// A failure stops the timer before its box is shown: the box's own loop
+// would otherwise let the watchdog report the same failure a second time.
+void StopQueryTimer() {
+  if (TimerSeconds != 0) {
+    TimerSeconds = 0;
+    KillTimer(NetWindow, QUERY_TIMER);
+  }
 }
 
 void CancelLookup(HANDLE task) {
@@ -189,6 +197,6 @@ LRESULT OnNetClose(HWND hwnd, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnNetDestroy(HWND, UINT, WPARAM, LPARAM) {
-  PostQuitMessage(0);
+  PostQuitMessage(ExitCode);
   return 0;
 }

@@ -57,7 +57,7 @@ LRESULT DispatchFrameCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 LRESULT OnFrameCreate(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT OnFrameDestroy(HWND, UINT, WPARAM, LPARAM) {
-  PostQuitMessage(0);
+  PostQuitMessage(ExitCode);
   return 0;
 }
 

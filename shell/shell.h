@@ -9,6 +9,9 @@ extern HMENU MainMenu;
 extern HCURSOR CurrentCursor;
 extern WORD CommandLineMode;
 extern WORD QueryBusy;
+// The task's exit code: 0 in the interactive mode; in command-line mode 1
+// until the query's time has been received and reported.
+extern WORD ExitCode;
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command);
 BOOL ParseCommandLine(LPCSTR command_line);

@@ -16,6 +16,7 @@ HMENU MainMenu;
 HCURSOR CurrentCursor;
 WORD CommandLineMode;
 WORD QueryBusy;
+WORD ExitCode;
 
 static WSADATA WinsockData;
 
@@ -45,10 +46,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
   } else {
     CommandLineMode = 0;
   }
+  // A script running the query learns from the exit code whether the time
+  // came: a command-line run fails unless ReportTime reports one.
+  ExitCode = CommandLineMode ? 1 : 0;
 
   if (!CreateFrameWindow(AppInstance, show_command)) {
     InitializationFailed(MainWindow);
-    return 0;
+    return ExitCode;
   }
 
   int error = WSAStartup(0x0101, &WinsockData);
@@ -56,7 +60,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     ShowErrorBox(static_cast<INT16>(error));
     Ctl3dUnregister(AppInstance);
     DestroyWindow(MainWindow);
-    return 0;
+    return ExitCode;
   }
   BYTE major = LOBYTE(WinsockData.wVersion);
   BYTE minor = HIBYTE(WinsockData.wVersion);
@@ -66,7 +70,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     DestroyWindow(MainWindow);
     Ctl3dUnregister(AppInstance);
     WSACleanup();
-    return 0;
+    return ExitCode;
   }
 
   if (CommandLineMode) SendMessage(MainWindow, WM_AUTOSTART, 0, 0);

@@ -86,4 +86,7 @@ void ReportTime(DWORD value) {
   }
   LogPrint(dc, -1, 0, "The difference is %0ld seconds", Difference(now, t));
   ReleaseDC(MainWindow, dc);
+  // The time came and is reported; a refused clock setting has its own box
+  // and line, and does not make the query a failure.
+  ExitCode = 0;
 }

@@ -1,6 +1,7 @@
 #include "clock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,11 +28,25 @@ int RealClock::SetCalendar(int64_t seconds) {
   return 0;
 }
 
-SimulatedClock::SimulatedClock(int64_t calendar_seconds)
-    : calendar_base_ms_(calendar_seconds * 1000) {}
+SimulatedClock::SimulatedClock(int64_t calendar_seconds) : calendar_base_ms_(calendar_seconds * 1000) {}
+
+std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_ms, bool jumps) {
+  auto clock = std::make_unique<SimulatedClock>(0);
+  clock->calendar_base_ms_ = calendar_ms;
+  clock->follows_ = true;
+  clock->real_start_ms_ = RealClock().MonotonicMs();
+  clock->jumps_ = jumps;
+  return clock;
+}
+
+uint64_t SimulatedClock::RealElapsedMs() const {
+  if (!follows_) return 0;
+  uint64_t now = RealClock().MonotonicMs();
+  return now > real_start_ms_ ? now - real_start_ms_ : 0;
+}
 
 int64_t SimulatedClock::Calendar() {
-  int64_t ms = calendar_base_ms_ + static_cast<int64_t>(now_ms_ - base_mono_);
+  int64_t ms = calendar_base_ms_ + static_cast<int64_t>(MonotonicMs() - base_mono_);
   return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
@@ -39,7 +54,7 @@ int SimulatedClock::SetCalendar(int64_t seconds) {
   if (refuse_ != 0) return refuse_;
   sets_.push_back(seconds);
   calendar_base_ms_ = seconds * 1000;
-  base_mono_ = now_ms_;
+  base_mono_ = MonotonicMs();
   return 0;
 }
 
@@ -50,24 +65,62 @@ std::unique_ptr<Clock>& Slot() {
   return clock;
 }
 
-std::unique_ptr<Clock> ClockFromEnvironment() {
-  const char* kind = std::getenv("CLOCKWELL_CLOCK");
-  if (kind && std::string(kind) == "simulated") {
-    int64_t start = RealClock().Calendar();
-    if (const char* t = std::getenv("CLOCKWELL_SIM_TIME")) {
-      char* end = nullptr;
-      long long v = std::strtoll(t, &end, 10);
-      if (end && end != t) start = v;
-    }
-    return std::make_unique<SimulatedClock>(start);
-  }
-  return std::make_unique<RealClock>();
+std::string Setting(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// A whole decimal number, with an optional sign.
+bool ParseSeconds(const std::string& text, int64_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+  *out = v;
+  return true;
 }
 
 }  // namespace
 
+std::unique_ptr<Clock> ClockFromEnvironment(std::string* error) {
+  std::string kind = Setting("CLOCKWELL_CLOCK");
+  if (kind.empty() || kind == "real") return std::make_unique<RealClock>();
+  if (kind != "simulated") {
+    *error = "CLOCKWELL_CLOCK=" + kind + " is not a clock: use real or simulated (empty or unset: real)";
+    return nullptr;
+  }
+  // Now to the millisecond, so that a clock in step with the server's
+  // shows no difference.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t start_ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  std::string at = Setting("CLOCKWELL_SIM_TIME");
+  int64_t start = 0;
+  if (!at.empty()) {
+    if (!ParseSeconds(at, &start)) {
+      *error = "CLOCKWELL_SIM_TIME=" + at + " is not a count of seconds since 1970 (empty or unset: now)";
+      return nullptr;
+    }
+    start_ms = start * 1000;
+  }
+  std::string jump = Setting("CLOCKWELL_SIM_JUMP");
+  if (!jump.empty() && jump != "0" && jump != "1") {
+    *error = "CLOCKWELL_SIM_JUMP=" + jump + " is not known: use 1 or 0 (empty or unset: 0)";
+    return nullptr;
+  }
+  return SimulatedClock::FollowingRealTime(start_ms, jump == "1");
+}
+
 Clock& TheClock() {
-  if (!Slot()) Slot() = ClockFromEnvironment();
+  if (!Slot()) {
+    std::string error;
+    Slot() = ClockFromEnvironment(&error);
+    if (!Slot()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(2);
+    }
+  }
   return *Slot();
 }
 

@@ -1,6 +1,6 @@
 // One clock for the whole platform: monotonic milliseconds for timers and
 // calendar seconds for time()/stime(). Two drivers: the real one and a
-// simulated one that tests and the demo use.
+// simulated one for dry runs and tests.
 #pragma once
 
 #include <cstdint>
@@ -30,38 +30,63 @@ class RealClock final : public Clock {
   bool Simulated() const override { return false; }
 };
 
+// A clock of its own: setting it changes nothing outside the process. It
+// either stands still until it is moved on (tests drive it so), or follows
+// real time from its start, as a dry run needs.
 class SimulatedClock final : public Clock {
  public:
+  // A clock that moves only when told to.
   explicit SimulatedClock(int64_t calendar_seconds);
-  uint64_t MonotonicMs() override { return now_ms_; }
+  // A clock that follows real time from `calendar_ms` (milliseconds since
+  // 1970) on; `jumps` lets an idle loop move it on to the next timer too.
+  static std::unique_ptr<SimulatedClock> FollowingRealTime(int64_t calendar_ms, bool jumps);
+
+  uint64_t MonotonicMs() override { return moved_ms_ + RealElapsedMs(); }
   int64_t Calendar() override;
   int SetCalendar(int64_t seconds) override;
   bool Simulated() const override { return true; }
 
-  void Advance(uint64_t ms) { now_ms_ += ms; }
+  // Whether a waiting loop may move the clock on to its next timer. A clock
+  // that stands still always may: nothing else would ever bring a timer due.
+  bool Jumps() const { return jumps_; }
+
+  void Advance(uint64_t ms) { moved_ms_ += ms; }
   void AdvanceTo(uint64_t ms) {
-    if (ms > now_ms_) now_ms_ = ms;
+    uint64_t now = MonotonicMs();
+    if (ms > now) moved_ms_ += ms - now;
   }
   void RefuseSets(int error) { refuse_ = error; }
   // Moves the calendar without recording a set (a test arranging the clock).
   void Place(int64_t seconds) {
     calendar_base_ms_ = seconds * 1000;
-    base_mono_ = now_ms_;
+    base_mono_ = MonotonicMs();
   }
   void ClearSets() { sets_.clear(); }
   const std::vector<int64_t>& Sets() const { return sets_; }
 
  private:
-  uint64_t now_ms_ = 1000000;
-  int64_t calendar_base_ms_;  // calendar time, in ms, at now_ms_ == base_mono_
+  uint64_t RealElapsedMs() const;
+
+  uint64_t moved_ms_ = 1000000;   // where the clock started, plus every move
+  bool follows_ = false;          // real time moves it too, from real_start_ms_
+  uint64_t real_start_ms_ = 0;
+  bool jumps_ = true;
+  int64_t calendar_base_ms_;  // calendar time, in ms, at MonotonicMs() == base_mono_
   uint64_t base_mono_ = 1000000;
   int refuse_ = 0;
   std::vector<int64_t> sets_;
 };
 
-// The clock in use. The first call picks it from the environment:
-// CLOCKWELL_CLOCK=simulated selects the simulated clock, starting at
-// CLOCKWELL_SIM_TIME (seconds since 1970) or at the real time of day.
+// The clock the environment asks for. CLOCKWELL_CLOCK is "real", or empty
+// or unset for the same, or "simulated": a simulated clock that starts at
+// CLOCKWELL_SIM_TIME (seconds since 1970; default now) and follows real
+// time; CLOCKWELL_SIM_JUMP=1 lets it jump to the next timer when idle.
+// Any other value is refused: null, with `error` saying what is allowed,
+// since a mistyped dry run must never set the real clock.
+std::unique_ptr<Clock> ClockFromEnvironment(std::string* error);
+
+// The clock in use; the first call without one installed takes it from the
+// environment and ends the process on a refused choice.
 Clock& TheClock();
 SimulatedClock* TheSimulatedClock();  // null when the real clock runs
 void InstallClock(std::unique_ptr<Clock> clock);

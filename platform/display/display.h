@@ -66,6 +66,8 @@ class Display {
   virtual void Stalled() {}
   // Whether a scripted display still has actions to take.
   virtual bool Scripted() const { return false; }
+  // Whether anyone, a person or a script, can use a window shown here.
+  virtual bool Drivable() const { return true; }
 };
 
 Display& TheDisplay();

@@ -82,6 +82,11 @@ struct RESOURCE16 {
 
 typedef int (*WINMAINPROC)(HINSTANCE, HINSTANCE, LPSTR, int);
 
-// The run time's start-up: installs the resources, picks the display, builds
-// the command line from the arguments and calls the entry routine.
-int RunTask(int argc, char** argv, WINMAINPROC entry, const RESOURCE16* resources, int count);
+// The run time's start-up: picks the clock, installs the resources, picks
+// the display, builds the command line from the arguments and calls the
+// entry routine. A clock choice it does not know ends the task with 2 before
+// anything else. `usage`, when given, is the command line that runs the
+// program without a window ("HOST [SECONDS]"): with an empty command line on
+// a display that nobody can drive, the task says so and ends with 2.
+int RunTask(int argc, char** argv, WINMAINPROC entry, const RESOURCE16* resources, int count,
+            const char* usage = nullptr);

@@ -133,10 +133,13 @@ bool NextMessage(MSG* out) {
     if (TakeDueTimer(out)) return true;
 
     Display& d = TheDisplay();
-    Clock& clock = TheClock();
     int64_t next = MsToNextTimer();
-    bool sim = clock.Simulated();
+    // The simulated clock jumps to the next timer only in scripted runs (a
+    // scripted display, or a clock told to); a dry run on it keeps real time,
+    // so a slow peer is not overtaken by its time-out.
+    SimulatedClock* simc = TheSimulatedClock();
     bool scripted = d.Scripted();
+    bool sim = simc && (scripted || simc->Jumps());
     if (!sim && !scripted) {
       WaitOnce(ClampTimeout(next));
       continue;
@@ -151,7 +154,6 @@ bool NextMessage(MSG* out) {
     if (!s.posted.empty()) continue;
     if (d.Idle(next, s.holds > 0)) continue;
     if (sim) {
-      SimulatedClock* simc = TheSimulatedClock();
       if (s.holds == 0 && next >= 0) {
         simc->AdvanceTo(simc->MonotonicMs() + static_cast<uint64_t>(next));
         continue;

@@ -66,5 +66,5 @@ for _ in 1 2 3 4; do
   poll 30 bash -c "! kill -0 $GUI_PID 2>/dev/null || xwininfo -root -children | grep -E '\"Clockwell\": \\(\"Clockwell\" \"Clockwell\"\\)' | grep -vq '^ *$WIN_ID '"
 done
 wait_exit 100 || fail "the program did not end after its error box"
-[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after a failed query"
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE after a failed query (want 1)"
 echo "PASS"

@@ -24,6 +24,7 @@ void ResetProgramState() {
   CurrentCursor = 0;
   CommandLineMode = 0;
   QueryBusy = 0;
+  ExitCode = 0;
   AppSettings = APPSETTINGS{"", "", 1, 0, 192, 3};
   LogView = LOGVIEW{};
   LogStore = LOGSTORE{};

@@ -155,7 +155,7 @@ TEST_F(ProgramTest, CommandLineRunLeavesTheFileAsItWas) {
   // The query ends at its first step, and the run closes by itself.
   w16test::FailNext(w16test::Op::GetServByName, 1, 11004);
   screen().Answer(IDOK);
-  EXPECT_EQ(Run("cmdhost"), 0);
+  EXPECT_EQ(Run("cmdhost"), 1) << "no time came";
   EXPECT_STREQ(AppSettings.HostName, "cmdhost");
   EXPECT_STREQ(AppSettings.CorrectionText, "");
   EXPECT_EQ(AppSettings.UpdateSysTime, 1) << "forced on without reading the file";

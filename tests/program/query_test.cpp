@@ -3,6 +3,7 @@
 // where a real stack will not fail on demand.
 #include "case_name.h"
 #include <dirent.h>
+#include <cerrno>
 #include <stdlib.h>
 
 #include <fstream>
@@ -317,6 +318,8 @@ const RetryCase kRetry[] = {
     {"cap_0_counts_as_1", 0, {0, 3}, 4},
     {"cap_negative_counts_as_1", -5, {0, 3}, 4},
     {"cap_3072", 3072, {0, 3, 9, 33, 225}, 3297},
+    // 130 s runs as two slices of 65: the last slice of exactly 65 ends the wait.
+    {"cap_130_two_slices", 130, {0, 3, 9, 33}, 163},
 };
 
 class RetryTest : public QueryTest, public ::testing::WithParamInterface<RetryCase> {};
@@ -387,6 +390,123 @@ TEST_F(QueryTest, ReplyAfterTheSecondResendIsReadAtOnce) {
                                            "The difference is 99 seconds"}))
       << "two waits, 3 and 6 seconds, passed on the simulated clock";
   EXPECT_EQ(w16test::TimerCount(), 0u) << "the timer stopped";
+}
+
+TEST_F(QueryTest, SecondUdpQueryStartsItsRetriesAfresh) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;  // the first query re-sends once; the second is never answered
+  Serve(o);
+  Settings("UseTCP=0\nUDPTimeout=20\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Menu(IDM_OPEN);
+  // Its own schedule: sends at 0, 3 and 9 s, the time-out at 29 s.
+  const int sends[] = {3, 9};
+  int at = 0;
+  size_t count = 2;
+  for (int m : sends) {
+    screen().Wait(static_cast<uint64_t>(m * 1000 - 100 - at));
+    screen().Then([this, count] {
+      server_->WaitForDatagrams(count + 1, 2000);
+      EXPECT_EQ(server_->Datagrams().size(), count + 1) << "before " << count;
+    });
+    screen().Wait(200);
+    screen().Then([this, count] {
+      EXPECT_TRUE(server_->WaitForDatagrams(count + 2, 2000));
+      EXPECT_EQ(server_->Datagrams().size(), count + 2);
+    });
+    at = m * 1000 + 100;
+    ++count;
+  }
+  screen().Wait(static_cast<uint64_t>(29000 - 100 - at));
+  screen().Then([&] { EXPECT_TRUE(screen().Boxes().empty()) << "timed out before 29 s"; });
+  screen().Wait(200);
+  screen().Then([&] { EXPECT_EQ(screen().Boxes().size(), 1u) << "no time-out at 29 s"; });
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(server_->Datagrams().size(), 5u) << "two for the first query, three for the second";
+}
+
+TEST_F(QueryTest, CloseWithoutDataAfterAGoodQueryReportsNoTime) {
+  Serve();
+  rfc868::Options empty;
+  empty.tcp_mode = rfc868::TcpMode::CloseEmpty;
+  empty.udp = false;
+  rfc868::Server closing(empty);
+  std::string error;
+  ASSERT_TRUE(closing.Start(&error)) << error;
+  std::string services = profile_dir() + "/closing.services";
+  std::ofstream(services) << "time " << closing.tcp_port() << "/tcp\n";
+  Settings("UseTCP=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> first;
+  screen().Then([&] {
+    first = Log();
+    setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
+  });
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> second;
+  screen().Then([&] { second = Log(); });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), "The difference is 90 seconds");
+  ASSERT_EQ(screen().Boxes().size(), 1u) << "the old time must not be reported again";
+  EXPECT_EQ(screen().Boxes()[0].text, "Unable to get the time from server.");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back(), "Unable to get the time from server.");
+}
+
+TEST_F(QueryTest, HistoryItemCheckedDuringItsQueryOnly) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;  // the query runs for 3 s
+  Serve(o);
+  WriteSettings("[Pellaro]\nUseTCP=0\nTimeServer=other\nHost1=127.0.0.1\nHost2=other\n");
+  screen().Menu(IDM_HISTORY1);
+  screen().Wait(1000);
+  bool during = false, busy = false;
+  screen().Then([&] {
+    busy = QueryBusy != 0;
+    during = (GetMenuState(GetSubMenu(GetMenu(MainWindow), 0), IDM_HISTORY1, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  });
+  screen().Until([] { return QueryBusy == 0; });
+  bool after = true;
+  screen().Then([&] {
+    after = (GetMenuState(GetSubMenu(GetMenu(MainWindow), 0), IDM_HISTORY1, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(during) << "the chosen item is checked while its query runs";
+  EXPECT_FALSE(after) << "and unchecked when it ends";
+  EXPECT_TRUE(screen().Boxes().empty());
+}
+
+TEST_F(QueryTest, MouseOverTheWindowShowsTheHourglassDuringAQuery) {
+  rfc868::Options o;
+  o.udp_mode = rfc868::UdpMode::Nth;
+  o.nth = 2;
+  Serve(o);
+  Settings("UseTCP=0\n");
+  screen().Menu(IDM_OPEN);
+  screen().Wait(1000);
+  // The pointer comes back from another window, which showed the arrow.
+  screen().Then([] { SetCursor(LoadCursor(0, IDC_ARROW)); });
+  screen().MouseMove(40, 20);
+  bool during = false;
+  screen().Then([&] { during = screen().WaitCursor(); });
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Then([] { SetCursor(LoadCursor(0, IDC_WAIT)); });
+  screen().MouseMove(40, 20);
+  bool after = true;
+  screen().Then([&] { after = screen().WaitCursor(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(during) << "a mouse move during the query shows the hourglass";
+  EXPECT_FALSE(after) << "and the arrow after it";
 }
 
 // ---- the watchdog -----------------------------------------------------------
@@ -547,6 +667,132 @@ TEST_P(FaultTest, ReportsOnceAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- one failure, one box ------------------------------------------------------
+
+// A failure's box that stays open past the TCP timeout: the box's own loop
+// runs the timers meanwhile, and neither the watchdog nor a UDP re-send may
+// act on a query that has already failed.
+struct OneBoxCase {
+  const char* name;
+  bool tcp;
+  const char* host;
+  void (*arrange)();  // the fault; null: the server's reset does it
+  bool post_udp_error;  // a read notification with an error while the reply is awaited
+  const char* box_text;
+};
+
+const OneBoxCase kOneBox[] = {
+    {"tcp_reset", true, "127.0.0.1", nullptr, false,
+     "Cannot connect to remote server!\nWSAECONNRESET: Connection reset by peer"},
+    {"udp_notification_error", false, "127.0.0.1", nullptr, true,
+     "Cannot connect to remote server!\nWSAECONNREFUSED: Connection refused"},
+    {"host_not_found", true, "timehost", [] { w16test::LookupReplyError(Op::GetHostByName, WSAHOST_NOT_FOUND); },
+     false, "Unrecognized host name.\nWSAHOST_NOT_FOUND: Host not found"},
+    {"no_time_service", true, "127.0.0.1", [] { w16test::LookupReplyError(Op::GetServByName, WSANO_DATA); }, false,
+     "Cannot locate port for time service!\nWSANO_DATA: Valid name, no data record of requested type"},
+    {"service_request_not_started", true, "127.0.0.1", [] { w16test::FailNext(Op::GetServByName, 1, WSAENOBUFS); },
+     false, "Cannot locate port for time service!\nWSAENOBUFS: No buffers space available"},
+    {"host_request_not_started", true, "timehost", [] { w16test::FailNext(Op::GetHostByName, 1, WSAENOBUFS); },
+     false, "Unrecognized host name.\nWSAENOBUFS: No buffers space available"},
+    {"bind", false, "127.0.0.1", [] { w16test::FailNext(Op::Bind, 1, WSAEADDRINUSE); }, false,
+     "Cannot bind socket to local port!\nWSAEADDRINUSE: Address already in use"},
+    {"select_connect", true, "127.0.0.1", [] { w16test::FailNext(Op::AsyncSelect, 1, WSAENETDOWN); }, false,
+     "WSAENETDOWN: Network is down"},
+};
+
+class OneBoxTest : public QueryTest, public ::testing::WithParamInterface<OneBoxCase> {};
+PRINT_CASE_AS_NAME(OneBoxCase)
+
+TEST_P(OneBoxTest, BoxLeftOpenPastTheTimeout) {
+  const OneBoxCase& c = GetParam();
+  rfc868::Options o;
+  o.tcp_mode = rfc868::TcpMode::Reset;
+  o.udp_mode = rfc868::UdpMode::Silent;
+  Serve(o);
+  Settings(std::string(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n") + "TCPTimeout=30\n", c.host);
+  if (c.arrange) c.arrange();
+  screen().Menu(IDM_OPEN);
+  if (c.post_udp_error) {
+    screen().Until([] { return QueryState == QS_UDPWAIT; });
+    screen().Then([] { PostMessage(NetWindow, WM_NET_DATA, TimeSocket, WSAMAKESELECTREPLY(FD_READ, WSAECONNREFUSED)); });
+  }
+  screen().Until([this] { return screen().BoxOpen(); });
+  // Past the watchdog and past two UDP waits, with the box still up.
+  screen().Wait(31000);
+  size_t boxes_while_open = 0;
+  screen().Then([&] { boxes_while_open = screen().Boxes().size(); });
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  screen().Wait(70000);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(boxes_while_open, 1u);
+  ASSERT_EQ(screen().Boxes().size(), 1u) << "one failure, one box";
+  EXPECT_EQ(screen().Boxes()[0].text, c.box_text);
+  if (!c.tcp) {
+    EXPECT_EQ(server_->Datagrams().size(), c.post_udp_error ? 1u : 0u) << "nothing re-sent after the failure";
+  }
+  EXPECT_EQ(w16test::TimerCount(), 0u);
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, OneBoxTest, ::testing::ValuesIn(kOneBox),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- exit status ------------------------------------------------------------
+
+// What a script running a command-line query learns from its exit code.
+struct ExitCase {
+  const char* name;
+  const char* settings;
+  const char* command_line;  // nullptr: interactive, one query by Host > Open
+  rfc868::TcpMode tcp_mode;
+  int refuse_set;  // an error the clock gives for a set, 0: none
+  int answer;      // the button pressed on the box that comes, 0: none comes
+  bool close_during;  // the user closes the window while the query runs
+  int code;
+};
+
+const ExitCase kExit[] = {
+    {"time_received_clock_set", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, 0, 0, false, 0},
+    {"time_received_setting_refused", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, EPERM, IDOK, false, 0},
+    {"no_data", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::CloseEmpty, 0, IDOK, false, 1},
+    {"refused", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Refuse, 0, IDOK, false, 1},
+    {"timed_out", "UseTCP=1\nTCPTimeout=5\n", "127.0.0.1", rfc868::TcpMode::Hold, 0, IDOK, false, 1},
+    {"lookup_failed", "UseTCP=1\n", "nosuch.test", rfc868::TcpMode::Time, 0, IDOK, false, 1},
+    {"cancelled", "UseTCP=1\nTCPTimeout=0\n", "127.0.0.1", rfc868::TcpMode::Hold, 0, 0, true, 1},
+    {"interactive_failure", "UseTCP=1\n", nullptr, rfc868::TcpMode::Refuse, 0, IDOK, false, 0},
+};
+
+class ExitStatusTest : public QueryTest, public ::testing::WithParamInterface<ExitCase> {};
+PRINT_CASE_AS_NAME(ExitCase)
+
+TEST_P(ExitStatusTest, TellsWhetherTheTimeCame) {
+  const ExitCase& c = GetParam();
+  rfc868::Options o;
+  o.tcp_mode = c.tcp_mode;
+  Serve(o);
+  Settings(c.settings);
+  if (std::string(c.command_line ? c.command_line : "") == "nosuch.test")
+    w16test::LookupReplyError(Op::GetHostByName, WSAHOST_NOT_FOUND);
+  w16test::SimRefuseSets(c.refuse_set);
+  if (!c.command_line) screen().Menu(IDM_OPEN);
+  if (c.close_during) {
+    screen().Until([] { return QueryState == QS_TCPWAIT; });
+    screen().Close();
+  }
+  if (c.answer) screen().Answer(c.answer);
+  if (!c.command_line) {
+    screen().Until([] { return QueryBusy == 0; });
+    screen().Close();
+  }
+  EXPECT_EQ(Run(c.command_line ? c.command_line : ""), c.code);
+  EXPECT_EQ(screen().Boxes().size(), c.answer ? 1u : 0u);
+  EXPECT_FALSE(screen().Stuck());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitStatusTest, ::testing::ValuesIn(kExit),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QueryTest, FailedCancelIsReportedButAlreadyDoneIsNot) {
   Serve();
   Settings("UseTCP=1\n");
@@ -687,7 +933,7 @@ TEST_F(QueryTest, CommandLineModeNeverAsks) {
   Settings("UseTCP=0\n");
   screen().Wait(1000);
   screen().Close();
-  EXPECT_EQ(Run("127.0.0.1"), 0);
+  EXPECT_EQ(Run("127.0.0.1"), 1) << "closed before the time came";
   EXPECT_TRUE(screen().Boxes().empty()) << "a close in command-line mode never asks";
   EXPECT_EQ(w16test::OpenSockets(), 0u);
 }
@@ -698,7 +944,7 @@ TEST_F(QueryTest, CommandLineModeClosesAfterAFailureToo) {
   Serve(o);
   Settings("UseTCP=1\n");
   screen().Answer(IDOK);
-  EXPECT_EQ(Run("127.0.0.1"), 0);
+  EXPECT_EQ(Run("127.0.0.1"), 1);
   ASSERT_EQ(screen().Boxes().size(), 1u);
   EXPECT_FALSE(screen().Stuck()) << "it closed by itself";
 }

@@ -2,6 +2,9 @@
 // ways that pass reach the message loop with the main window up.
 #include "case_name.h"
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 #include "log/log.h"
@@ -169,29 +172,47 @@ TEST_F(ProgramTest, TitleBoundAndWindowSize) {
   EXPECT_EQ(Run(), 0);
 }
 
+// The menu resource as the program's documentation gives it, item by item.
+struct MenuRow {
+  const char* text;  // null: a separator
+  UINT id;
+};
+
+const struct {
+  const char* popup;
+  std::vector<MenuRow> items;
+} kMenuBar[] = {
+    {"H&ost", {{"&Open", 1}, {"&Setup...", 2}, {nullptr, 0}, {"E&xit", 3}}},
+    {"&Help", {{"&Index", 4}, {nullptr, 0}, {"&About...", 5}}},
+};
+
 TEST_F(ProgramTest, MenuBarFromTheResource) {
+  std::vector<w16test::MenuItemView> bar;
+  std::vector<std::vector<w16test::MenuItemView>> popups;
   screen().Then([&] {
-    auto bar = screen().MenuItems(-1);
-    ASSERT_EQ(bar.size(), 2u);
-    EXPECT_EQ(bar[0].text, "H&ost");
-    EXPECT_EQ(bar[1].text, "&Help");
-    auto host = screen().MenuItems(0);
-    ASSERT_EQ(host.size(), 4u);
-    EXPECT_EQ(host[0].text, "&Open");
-    EXPECT_EQ(host[0].id, 1u);
-    EXPECT_EQ(host[1].text, "&Setup...");
-    EXPECT_EQ(host[1].id, 2u);
-    EXPECT_TRUE(host[2].separator);
-    EXPECT_EQ(host[3].text, "E&xit");
-    EXPECT_EQ(host[3].id, 3u);
-    auto help = screen().MenuItems(1);
-    ASSERT_EQ(help.size(), 3u);
-    EXPECT_EQ(help[0].id, 4u);
-    EXPECT_TRUE(help[1].separator);
-    EXPECT_EQ(help[2].text, "&About...");
-    EXPECT_EQ(help[2].id, 5u);
+    bar = screen().MenuItems(-1);
+    for (int i = 0; i < static_cast<int>(bar.size()); ++i) popups.push_back(screen().MenuItems(i));
   });
   EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(bar.size(), std::size(kMenuBar));
+  for (size_t p = 0; p < bar.size(); ++p) {
+    SCOPED_TRACE(kMenuBar[p].popup);
+    EXPECT_EQ(bar[p].text, kMenuBar[p].popup);
+    EXPECT_TRUE(bar[p].popup);
+    const auto& want = kMenuBar[p].items;
+    ASSERT_EQ(popups[p].size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto& got = popups[p][i];
+      EXPECT_EQ(got.separator, want[i].text == nullptr);
+      EXPECT_FALSE(got.popup);
+      if (!want[i].text) continue;
+      EXPECT_EQ(got.text, want[i].text);
+      EXPECT_EQ(got.id, want[i].id);
+      EXPECT_FALSE(got.grayed);
+      EXPECT_FALSE(got.checked);
+    }
+  }
 }
 
 TEST_F(ProgramTest, CommandLineModeStartsMinimizedAndInactive) {
@@ -203,7 +224,7 @@ TEST_F(ProgramTest, CommandLineModeStartsMinimizedAndInactive) {
     EXPECT_STREQ(AppSettings.HostName, "127.0.0.1");
   });
   screen().Close();
-  EXPECT_EQ(Run("127.0.0.1"), 0);
+  EXPECT_EQ(Run("127.0.0.1"), 1) << "closed before the time came";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class TerminalDisplay final : public Display {
   void BoxOpened(BoxModel& box) override;
   void Help(HWND hwnd, const std::string& path, UINT command) override;
   void Wait(std::vector<pollfd>& fds, int timeout_ms) override;
+  bool Drivable() const override { return false; }
 
  private:
   HWND main_ = 0;
