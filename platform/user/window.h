@@ -29,6 +29,17 @@ struct WindowClass {
 // Kinds of dialog control, for windows of the built-in classes.
 enum class ControlKind { Plain, Edit, Button, Static };
 
+// An edit box's caret and selection, as character positions in its text:
+// the selection runs between the anchor and the caret. `first` is the first
+// character shown, for a box that scrolls.
+struct EditState {
+  int caret = 0;
+  int anchor = 0;
+  int first = 0;
+  int limit = 30000;
+  bool dragging = false;
+};
+
 struct Window {
   HWND handle = 0;
   const WindowClass* cls = nullptr;
@@ -59,6 +70,9 @@ struct Window {
   INT16 id = 0;
   UINT check = 0;
   HICON icon = 0;
+  int font = SYSTEM_FONT;  // a control draws in its dialog's font
+  EditState edit;
+  bool pushed = false;     // a button held down by Space
 
   // A window stays valid while its own procedure runs.
   int dispatching = 0;
