@@ -112,27 +112,73 @@ HWND DialogWindow::KeyTarget() const {
   return Holds(focus) ? focus : hwnd_;
 }
 
-int DialogWindow::Key() {
+static unsigned KeyMods() {
+  unsigned mods = 0;
+  if (Fl::event_state(FL_ALT)) mods |= input::kModAlt;
+  if (Fl::event_state(FL_SHIFT)) mods |= input::kModShift;
+  if (Fl::event_state(FL_CTRL)) mods |= input::kModCtrl;
+  return mods;
+}
+
+static UINT KeyCode() {
   int key = Fl::event_key();
   if (key == kLeftTab) key = FL_Tab;
-  UINT vk = VirtualKeyOf(key);
-  bool alt = Fl::event_state(FL_ALT) != 0;
-  bool shift = Fl::event_state(FL_SHIFT) != 0;
-  bool ctrl = Fl::event_state(FL_CTRL) != 0;
-  if (alt && vk == VK_F4) {
+  return VirtualKeyOf(key);
+}
+
+// The keys with which an edit box pastes the clipboard.
+bool DialogWindow::PasteKey(HWND target, UINT vk, unsigned mods) const {
+  const Window* w = TheWindows().Get(target);
+  if (!w || w->kind != ControlKind::Edit || (mods & input::kModAlt)) return false;
+  return (vk == 'V' && mods == input::kModCtrl) || (vk == VK_INSERT && mods == input::kModShift);
+}
+
+int DialogWindow::Key() {
+  UINT vk = KeyCode();
+  unsigned mods = KeyMods();
+  if ((mods & input::kModAlt) && vk == VK_F4) {
     input::CloseButton(hwnd_);
+  } else if (HWND target = KeyTarget(); PasteKey(target, vk, mods)) {
+    // The clipboard is another program's, most likely: ask the screen for
+    // it; the key reaches the model when it has come.
+    pending_ = Pending{target, false, vk, mods, 0, 0};
+    Fl::paste(*this, 1);
   } else {
-    HWND target = KeyTarget();
-    if (vk) input::KeyDown(target, vk, alt, shift);
+    if (vk) input::PressKey(target, vk, mods);
     // A typed character follows its key, for the keys without a code too
-    // ('.', '-').
+    // ('.', '-'), in UTF-8 from the toolkit.
     const char* text = Fl::event_text();
-    if (!alt && !ctrl && Fl::event_length() == 1 && std::isprint(static_cast<unsigned char>(text[0])))
-      input::Char(target, text[0]);
+    int n = Fl::event_length();
+    bool control = n > 0 && (static_cast<unsigned char>(text[0]) < 0x20 || text[0] == 0x7F);
+    if (!(mods & (input::kModAlt | input::kModCtrl)) && n > 0 && !control) input::TypeText(target, std::string(text, n));
   }
   waiter_.Nudge();
   // Every key is the model's: none may reach the toolkit's own Tab
   // navigation, return buttons or Esc handling.
+  return 1;
+}
+
+int DialogWindow::KeyUp() {
+  if (UINT vk = KeyCode()) input::ReleaseKey(KeyTarget(), vk, KeyMods());
+  waiter_.Nudge();
+  return 1;
+}
+
+void DialogWindow::PastePrimary(HWND control, int x, int y) {
+  pending_ = Pending{control, true, 0, 0, x, y};
+  Fl::paste(*this, 0);
+}
+
+// The screen's selection arrived: the model holds it, then pastes.
+int DialogWindow::Pasted() {
+  Pending p = pending_;
+  pending_ = Pending{};
+  if (!p.target || !TheWindows().Get(p.target)) return 1;
+  std::string text(Fl::event_text() ? Fl::event_text() : "", static_cast<size_t>(std::max(0, Fl::event_length())));
+  input::SelectionFromScreen(p.primary ? Selection::Primary : Selection::Clipboard, text);
+  if (p.primary) input::MiddleClick(p.target, p.x, p.y);
+  else input::PressKey(p.target, p.vk, p.mods);
+  waiter_.Nudge();
   return 1;
 }
 
@@ -145,7 +191,9 @@ int DialogWindow::handle(int event) {
     case FL_SHORTCUT:
       return Key();
     case FL_KEYUP:
-      return 1;
+      return KeyUp();
+    case FL_PASTE:
+      return Pasted();
     default:
       return Fl_Double_Window::handle(event);
   }
