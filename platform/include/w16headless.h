@@ -40,6 +40,7 @@ struct ControlView {
   bool pushed = false;  // a button held down by Space
   // An edit box's selection [sel_start, sel_end) and its caret.
   int sel_start = 0, sel_end = 0, caret = 0;
+  int first_shown = 0;  // the first character a box that scrolls shows
   std::string Selected() const {
     return text.substr(static_cast<size_t>(sel_start), static_cast<size_t>(sel_end - sel_start));
   }

@@ -627,6 +627,7 @@ ControlView Screen::Control(int control_id) const {
     v.sel_start = w16::EditSelectionStart(*w);
     v.sel_end = w16::EditSelectionEnd(*w);
     v.caret = w->edit.caret;
+    v.first_shown = w->edit.first;
   }
   return v;
 }
