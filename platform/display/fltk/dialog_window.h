@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "w16types.h"
 
@@ -48,9 +49,19 @@ class DialogWindow : public Fl_Double_Window {
     int x = 0, y = 0;   // where the middle click was
   };
 
+  struct KeyEvent {
+    bool up = false;
+    UINT vk = 0;
+    unsigned mods = 0;
+    std::string text;  // UTF-8, what the key types
+  };
+
   int Key();
   int KeyUp();
+  void Deliver(const KeyEvent& k);
   int Pasted();
+  void ReplayHeld();
+  static void GiveUpPaste(void* data);
   bool PasteKey(HWND target, UINT vk, unsigned mods) const;
   HWND KeyTarget() const;
   static void CloseCb(Fl_Widget* w, void*);
@@ -61,6 +72,7 @@ class DialogWindow : public Fl_Double_Window {
   std::map<HWND, ControlWidget*> controls_;  // the window's children, owned by it
   int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
   Pending pending_;
+  std::vector<KeyEvent> held_;  // keys that came while a paste waited
 };
 
 }  // namespace w16::fltk
