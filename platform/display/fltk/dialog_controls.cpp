@@ -283,6 +283,12 @@ int ControlWidget::handle(int event) {
       (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE))
     return EditMouse(event);
   switch (event) {
+    case FL_ENTER:
+    case FL_LEAVE:
+      // An edit box shows the text cursor while the pointer is over it.
+      if (model && model->kind == ControlKind::Edit && window())
+        window()->cursor(event == FL_ENTER ? FL_CURSOR_INSERT : FL_CURSOR_DEFAULT);
+      return 1;
     case FL_PUSH: {
       if (!Clickable()) return 0;
       const Window* w = TheWindows().Get(hwnd_);
