@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 
 #include <cstdio>
 
@@ -12,6 +13,12 @@ bool OpenX() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   fl_open_display(d);
+  // A key held down repeats as presses alone: without this the server sends
+  // a release before each repeat, and when the toolkit reads the release
+  // before its press has come (a busy machine) it passes it on as a real
+  // one, so a held Space would press a button again and again.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(d, True, &supported);
   return true;
 }
 
