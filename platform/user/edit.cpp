@@ -72,7 +72,7 @@ void OfferPrimary(const Window& w) {
 
 // Puts `text` in place of the selection, as much of it as the box's limit
 // and width allow; a cut short insertion beeps, as the box is full.
-void Replace(Window& w, std::string text) {
+void Replace(Window& w, std::string text, bool typed = false) {
   int s = EditSelectionStart(w), e = EditSelectionEnd(w);
   std::string before = w.title.substr(0, static_cast<size_t>(s));
   std::string after = w.title.substr(static_cast<size_t>(e));
@@ -96,8 +96,29 @@ void Replace(Window& w, std::string text) {
   }
   if (cut) MessageBeep(0);
   if (text.empty() && s == e) return;
+  EditState& u = w.edit;
+  if (!(typed && u.typing && s == e)) {
+    u.undo_text = w.title;
+    u.undo_caret = u.caret;
+    u.undo_anchor = u.anchor;
+    u.can_undo = true;
+  }
+  u.typing = typed;
   w.title = before + text + after;
   w.edit.caret = w.edit.anchor = s + static_cast<int>(text.size());
+  Show(w);
+  Notify(w, EN_CHANGE);
+}
+
+// Ctrl+Z and Alt+Backspace: back to the text before the last change; a
+// second undo undoes the undo.
+void Undo(Window& w) {
+  EditState& u = w.edit;
+  if (!u.can_undo) return;
+  std::swap(w.title, u.undo_text);
+  std::swap(u.caret, u.undo_caret);
+  std::swap(u.anchor, u.undo_anchor);
+  u.typing = false;
   Show(w);
   Notify(w, EN_CHANGE);
 }
@@ -145,6 +166,7 @@ int WordRight(const Window& w, int at) {
 }
 
 void MoveCaret(Window& w, int to, bool extend) {
+  w.edit.typing = false;
   w.edit.caret = std::clamp(to, 0, Len(w));
   if (!extend) w.edit.anchor = w.edit.caret;
   Show(w);
@@ -227,6 +249,9 @@ LRESULT Key(HWND hwnd, Window& w, WPARAM vk, LPARAM lParam) {
     case 'V':
       if (ctrl) SendMessage(hwnd, vk == 'C' ? WM_COPY : vk == 'X' ? WM_CUT : WM_PASTE, 0, 0);
       return 0;
+    case 'Z':
+      if (ctrl) Undo(w);
+      return 0;
     default:
       return DefWindowProc(hwnd, WM_KEYDOWN, vk, lParam);
   }
@@ -249,6 +274,7 @@ int EditScrollPixels(const Window& w) { return EditTextWidth(w, 0, w.edit.first)
 void EditTextSet(Window& w) {
   w.edit.caret = w.edit.anchor = w.edit.first = 0;
   w.edit.dragging = false;
+  w.edit.can_undo = w.edit.typing = false;
 }
 
 void EditSelectAll(HWND hwnd) {
@@ -256,6 +282,7 @@ void EditSelectAll(HWND hwnd) {
   if (!w || w->kind != ControlKind::Edit) return;
   w->edit.anchor = 0;
   w->edit.caret = Len(*w);
+  w->edit.typing = false;
   Show(*w);
 }
 
@@ -264,15 +291,22 @@ LRESULT EditProc(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (!w.enabled) return 0;
       return Key(hwnd, w, wParam, lParam);
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_BACK) {
+        if (w.enabled) Undo(w);
+        return 0;
+      }
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CHAR: {
       if (!w.enabled) return 0;
       auto c = static_cast<unsigned char>(wParam);
       if (c == '\b') Delete(w, true);
-      else if (c >= 0x20 && c != 0x7F) Replace(w, std::string(1, static_cast<char>(c)));
+      else if (c >= 0x20 && c != 0x7F) Replace(w, std::string(1, static_cast<char>(c)), true);
       return 0;
     }
     case WM_LBUTTONDOWN:
       if (GetFocus() != hwnd) SetFocus(hwnd);
+      w.edit.typing = false;
       w.edit.caret = Hit(w, X(lParam));
       if (!(wParam & MK_SHIFT)) w.edit.anchor = w.edit.caret;
       w.edit.dragging = true;
@@ -295,6 +329,7 @@ LRESULT EditProc(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
       // The primary selection goes in where the pointer is.
       if (GetFocus() != hwnd) SetFocus(hwnd);
+      w.edit.typing = false;
       w.edit.caret = w.edit.anchor = Hit(w, X(lParam));
       Show(w);
       Paste(w, Selection::Primary);

@@ -1,6 +1,6 @@
 // The edit box: one line of text with a caret and a selection, edited by
-// the keys and the mouse as a person expects, with the clipboard and the
-// primary selection.
+// the keys and the mouse as a person expects, with one step of undo, the
+// clipboard and the primary selection.
 #pragma once
 
 #include <string>

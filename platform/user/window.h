@@ -38,6 +38,12 @@ struct EditState {
   int first = 0;
   int limit = 30000;
   bool dragging = false;
+  // One step of undo: the text and selection before the last change. A run
+  // of typing counts as one change.
+  bool can_undo = false;
+  bool typing = false;
+  std::string undo_text;
+  int undo_caret = 0, undo_anchor = 0;
 };
 
 struct Window {

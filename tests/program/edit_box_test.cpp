@@ -125,6 +125,29 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
          s.KeyWith('V', kCtrl);
        },
        "old.example", 0, 11, nullptr, nullptr, true},
+      {"ctrl+z undoes a run of typing at once", kStored, IDC_HOST,
+       [](Screen& s) {
+         s.Key(VK_END);
+         s.Type(".net");
+         s.KeyWith('Z', kCtrl);
+       },
+       "old.example", 11, 11, nullptr, nullptr, false},
+      {"a second undo undoes the undo", kStored, IDC_HOST,
+       [](Screen& s) {
+         s.Type("new");
+         s.KeyWith('Z', kCtrl);
+         s.Key(VK_BACK, true);
+       },
+       "new", 3, 3, nullptr, nullptr, false},
+      {"undo goes back over a caret move only one change", kStored, IDC_HOST,
+       [](Screen& s) {
+         s.Key(VK_END);
+         s.Type("ab");
+         s.Key(VK_HOME);
+         s.Type("c");
+         s.KeyWith('Z', kCtrl);
+       },
+       "old.exampleab", 0, 0, nullptr, nullptr, false},
       {"ctrl and arrows move by words", kStored, IDC_CORRECTION,
        [](Screen& s) {
          s.Key(VK_TAB);
