@@ -10,6 +10,7 @@
 #include "display/fltk/fonts.h"
 #include "display/fltk/keys.h"
 #include "display/fltk/waiter.h"
+#include "display/fltk/x11.h"
 #include "user/input.h"
 #include "user/window.h"
 
@@ -165,6 +166,10 @@ void DialogWindow::Deliver(const KeyEvent& k) {
     if (k.vk) input::ReleaseKey(target, k.vk, k.mods);
   } else if ((k.mods & input::kModAlt) && k.vk == VK_F4) {
     input::CloseButton(hwnd_);
+  } else if (PasteKey(target, k.vk, k.mods) && !SelectionOwned(true)) {
+    // No program holds the clipboard: it is empty.
+    input::SelectionFromScreen(Selection::Clipboard, std::string());
+    input::PressKey(target, k.vk, k.mods);
   } else if (PasteKey(target, k.vk, k.mods)) {
     // The clipboard is most likely another program's: ask the screen for
     // it; the key reaches the model when it has come.
@@ -183,6 +188,12 @@ void DialogWindow::Deliver(const KeyEvent& k) {
 
 void DialogWindow::PastePrimary(HWND control, int x, int y) {
   if (pending_.target) return;
+  if (!SelectionOwned(false)) {
+    input::SelectionFromScreen(Selection::Primary, std::string());
+    input::MiddleClick(control, x, y);
+    waiter_.Nudge();
+    return;
+  }
   pending_ = Pending{control, true, 0, 0, x, y};
   Fl::add_timeout(kPasteWait, GiveUpPaste, this);
   Fl::paste(*this, 0);

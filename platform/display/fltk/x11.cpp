@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 
 #include <cstdio>
 
@@ -31,6 +32,12 @@ bool WindowManagerRuns() {
   char name[32];
   snprintf(name, sizeof name, "WM_S%d", fl_screen);
   Atom selection = XInternAtom(fl_display, name, False);
+  return XGetSelectionOwner(fl_display, selection) != None;
+}
+
+bool SelectionOwned(bool clipboard) {
+  if (!fl_display) return false;
+  Atom selection = clipboard ? XInternAtom(fl_display, "CLIPBOARD", False) : XA_PRIMARY;
   return XGetSelectionOwner(fl_display, selection) != None;
 }
 
