@@ -4,9 +4,9 @@
 # and Shift+arrow place the caret and select (offered as PRIMARY); Ctrl+V
 # pastes the X CLIPBOARD up to its line break; the UDP timeout box takes as
 # many digits as on the headless display; Ctrl+C offers the text on the
-# CLIPBOARD; a middle click pastes PRIMARY at the pointer; a double click
-# selects the word, and a typed é is kept in Latin-1. Enter is OK: the file
-# holds what was edited.
+# CLIPBOARD; a middle click pastes PRIMARY at the pointer; a drag selects
+# and offers PRIMARY; a double click selects the word, and a typed é is kept
+# in Latin-1. Enter is OK: the file holds what was edited.
 set -u
 BUILD=$1
 SRC=$2
@@ -85,6 +85,19 @@ xdotool mousemove $(at 145 26) click 2
 xdotool key Home shift+End ctrl+c
 poll 30 selection_is clipboard "new-testx" || fail "the middle click did not paste PRIMARY: $(timeout 2 xclip -o -selection clipboard 2>&1)"
 shot edited
+
+# A drag from the start of the text selects what it passes over, offered as
+# PRIMARY in place of another program's.
+offer primary 'zzz'
+read -r sx sy <<<"$(at 12 26)"
+xdotool mousemove $((sx + 4)) "$sy" mousedown 1 mousemove $((sx + 30)) "$sy" mousemove $((sx + 40)) "$sy" mouseup 1
+drag_primary() {
+  local p
+  p=$(timeout 2 xclip -o -selection primary 2>/dev/null)
+  [ "${#p}" -ge 3 ] && [ "${#p}" -lt "${#NEW_HOST}" ] && [ "${p}" = "${NEW_HOST:0:${#p}}" ]
+}
+NEW_HOST=new-testx
+poll 30 drag_primary || fail "a drag did not offer the start of the text as PRIMARY: '$(timeout 2 xclip -o -selection primary 2>&1)'"
 
 # A double click on the text selects its word; typing replaces it, a
 # Latin-1 letter kept as its byte of the code page.
