@@ -318,8 +318,15 @@ LRESULT EditProc(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
       Show(w);
       return 0;
     case WM_LBUTTONUP:
+      // Where the button comes up inside the box ends the drag, moves or
+      // none before it (a busy display may fold them into the release);
+      // past an edge the last move stands, scrolling no further.
       if (!w.edit.dragging) return 0;
       w.edit.dragging = false;
+      if (X(lParam) >= kEditMargin && X(lParam) < w.w - kEditMargin) {
+        w.edit.caret = Hit(w, X(lParam));
+        Show(w);
+      }
       OfferPrimary(w);
       return 0;
     case WM_LBUTTONDBLCLK:

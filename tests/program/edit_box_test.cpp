@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness.h"
+#include "user/input.h"
 #include "zotar.h"
 
 namespace {
@@ -50,6 +51,15 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
        "old.example", 0, 3, nullptr, "old", false},
       {"a drag selects and offers the primary selection", kStored, IDC_HOST,
        [](Screen& s) { s.Drag(IDC_HOST, At(4), At(11)); }, "old.example", 4, 11, nullptr, "example", false},
+      {"a release away from the press selects, with no move between", kStored, IDC_HOST,
+       [](Screen& s) {
+         s.Then([&s] {
+           HWND box = GetDlgItem(s.Dialog(), IDC_HOST);
+           w16::input::ButtonDown(box, At(4), 6, 0);
+           w16::input::ButtonUp(box, At(11), 6);
+         });
+       },
+       "old.example", 4, 11, nullptr, "example", false},
       {"a double click selects a word", kStored, IDC_CORRECTION,
        [](Screen& s) {
          s.Key(VK_TAB);
