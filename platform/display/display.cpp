@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +28,7 @@ std::unique_ptr<Display>& Slot() {
 
 // The FLTK display lives in a module beside the executable, loaded only when
 // it will be used.
-std::unique_ptr<Display> LoadFltk() {
+std::unique_ptr<Display> LoadFltk(std::string* why) {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return nullptr;
@@ -35,11 +36,20 @@ std::unique_ptr<Display> LoadFltk() {
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
   void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (!lib) return nullptr;
+  if (!lib) {
+    const char* e = dlerror();
+    *why = e ? e : "the display module does not load";
+    return nullptr;
+  }
   using Make = Display* (*)();
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
-  if (!make) return nullptr;
-  return std::unique_ptr<Display>(make());  // null when the X display cannot be opened
+  if (!make) {
+    *why = "the display module has no entry";
+    return nullptr;
+  }
+  std::unique_ptr<Display> d(make());  // null when the X display cannot be opened
+  if (!d) *why = "cannot open the X display";
+  return d;
 }
 
 }  // namespace
@@ -51,7 +61,10 @@ std::unique_ptr<Display> ChooseDisplay() {
   if (kind == "terminal") return std::make_unique<TerminalDisplay>();
   const char* x = std::getenv("DISPLAY");
   if (kind == "fltk" || (kind.empty() && x && *x)) {
-    if (auto d = LoadFltk()) return d;
+    std::string why;
+    if (auto d = LoadFltk(&why)) return d;
+    // Asked for by name, its absence is worth a word.
+    if (kind == "fltk") std::fprintf(stderr, "veskorn: no FLTK display (%s): the terminal serves\n", why.c_str());
   }
   return std::make_unique<TerminalDisplay>();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "user/clipboard.h"
 #include "w16api.h"
 
 namespace w16 {
@@ -40,6 +41,15 @@ class Display {
   virtual TEXTMETRIC FontMetrics(int stock_font) = 0;
   virtual int TextWidth(int stock_font, const char* text, int count) = 0;
   virtual int SystemMetric(int index) = 0;
+  // The font a dialog template names, as this display draws it: an id for
+  // FontMetrics and TextWidth, from which the dialog units are measured.
+  virtual int DialogFont(const char* face, int points) {
+    (void)face, (void)points;
+    return SYSTEM_FONT;
+  }
+  // The program put text on the clipboard or selected it: the display
+  // offers it to the screen's other programs.
+  virtual void SelectionOffered(Selection, const std::string&) {}
 
   // The model changed; the display re-renders when it suits it.
   virtual void Changed(HWND, Aspect) {}

@@ -37,6 +37,13 @@ struct ControlView {
   bool checked = false;
   bool enabled = false;
   bool focused = false;
+  bool pushed = false;  // a button held down by Space
+  // An edit box's selection [sel_start, sel_end) and its caret.
+  int sel_start = 0, sel_end = 0, caret = 0;
+  int first_shown = 0;  // the first character a box that scrolls shows
+  std::string Selected() const {
+    return text.substr(static_cast<size_t>(sel_start), static_cast<size_t>(sel_end - sel_start));
+  }
 };
 
 struct ScrollView {
@@ -49,8 +56,22 @@ class Screen {
   void Menu(UINT id);          // opens the item's popup and chooses the item
   void OpenMenu(int pos);      // drops a popup down without choosing
   void SystemMenu(UINT sc);
+  // A key pressed and let go, to the focus.
   void Key(UINT vk, bool alt = false, bool shift = false);
+  enum Mod : unsigned { kAlt = 1, kShift = 2, kCtrl = 4 };
+  void KeyWith(UINT vk, unsigned mods);
+  // A key held down: it goes down and auto-repeats `repeats` times, until
+  // Release lets it go.
+  void Hold(UINT vk, int repeats);
+  void Release(UINT vk);
   void Click(int control_id);  // a control of the open dialog
+  // The left button pressed and let go at x (the control's own pixels, in
+  // the middle of its height); `clicks` 2 is a double click.
+  void ClickAt(int control_id, int x, unsigned mods = 0, int clicks = 1);
+  void Drag(int control_id, int from_x, int to_x);
+  void MiddleClick(int control_id, int x);
+  // Another program puts UTF-8 text on the clipboard or selects it.
+  void OtherProgramCopies(bool primary, const std::string& text);
   void Type(const std::string& text);
   void Scroll(int code, int pos = 0);
   void Answer(int button);     // waits for a box, then presses the button
@@ -79,6 +100,8 @@ class Screen {
   HWND Dialog() const;
   std::string DialogCaption() const;
   ControlView Control(int control_id) const;
+  // What the clipboard or the primary selection holds now.
+  std::string SelectionText(bool primary) const;
   const std::vector<BoxRecord>& Boxes() const;
   bool BoxOpen() const;
   const std::vector<UINT>& Beeps() const;

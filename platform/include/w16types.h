@@ -122,6 +122,15 @@ struct MSG {
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_MBUTTONUP 0x0208
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
 #define WM_USER 0x0400
 
 // Window styles.
@@ -302,6 +311,7 @@ struct MSG {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F4 0x73
 
@@ -339,7 +349,12 @@ struct MSG {
 // Control notifications and messages.
 #define EN_CHANGE 0x0300
 #define BN_CLICKED 0
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_LIMITTEXT (WM_USER + 21)
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1

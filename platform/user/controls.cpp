@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "user/edit.h"
 #include "user/window.h"
 
 namespace w16 {
@@ -17,61 +18,16 @@ void Notify(Window& w, WORD code) {
   if (w.parent) SendMessage(w.parent, WM_COMMAND, static_cast<WPARAM>(w.id), MAKELONG(w.handle, code));
 }
 
-// Without ES_AUTOHSCROLL an edit box takes no more text than its width shows.
-size_t EditRoom(const Window& w) {
-  if (w.style & ES_AUTOHSCROLL) return 0xFFFF;
-  int avail = w.w - 4;
-  size_t n = 0;
-  std::string probe;
-  Display& d = TheDisplay();
-  while (n < 0xFFFF) {
-    probe.push_back('0');
-    if (d.TextWidth(SYSTEM_FONT, probe.c_str(), static_cast<int>(probe.size())) > avail) break;
-    ++n;
-  }
-  return n;
-}
-
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = TheWindows().Get(hwnd);
   if (!w) return 0;
-  switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      if (w->parent && DialogKey(w->parent, hwnd, wParam, msg == WM_SYSKEYDOWN, (lParam & kShiftHeld) != 0)) return 0;
-      if (w->kind == ControlKind::Edit && (wParam == VK_BACK || wParam == VK_DELETE) && msg == WM_KEYDOWN) {
-        if (!w->title.empty()) {
-          w->title.pop_back();
-          TheDisplay().Changed(hwnd, Aspect::Control);
-          Notify(*w, EN_CHANGE);
-        }
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_CHAR:
-      if (w->kind != ControlKind::Edit || !w->enabled) return 0;
-      if (wParam == '\b') {
-        if (!w->title.empty()) {
-          w->title.pop_back();
-          TheDisplay().Changed(hwnd, Aspect::Control);
-          Notify(*w, EN_CHANGE);
-        }
-        return 0;
-      }
-      if (wParam < ' ') return 0;
-      if (w->title.size() >= EditRoom(*w)) return 0;  // a real box would beep
-      w->title.push_back(static_cast<char>(wParam));
-      TheDisplay().Changed(hwnd, Aspect::Control);
-      Notify(*w, EN_CHANGE);
-      return 0;
-    case BM_GETCHECK:
-      return w->check;
-    case BM_SETCHECK:
-      w->check = wParam;
-      TheDisplay().Changed(hwnd, Aspect::Control);
-      return 0;
-    default:
-      return DefWindowProc(hwnd, msg, wParam, lParam);
+  if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && w->parent &&
+      DialogKey(w->parent, hwnd, wParam, msg == WM_SYSKEYDOWN, (lParam & kShiftHeld) != 0))
+    return 0;
+  switch (w->kind) {
+    case ControlKind::Edit: return EditProc(hwnd, *w, msg, wParam, lParam);
+    case ControlKind::Button: return ButtonProc(hwnd, *w, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -106,6 +62,7 @@ HWND CreateControl(HWND dlg, const DLGITEM16& item, int bx, int by, HINSTANCE in
   w->visible = (item.style & WS_VISIBLE) != 0;
   if (w->visible) w->style |= WS_VISIBLE;
   w->enabled = !(item.style & WS_DISABLED);
+  if (Window* d = TheWindows().Get(dlg)) w->font = d->font;
   if (w->kind == ControlKind::Static && (item.style & 0x0F) == SS_ICON) w->icon = LoadIcon(inst, item.text);
   HWND h = w->handle;
   TheDisplay().Changed(h, Aspect::Created);
@@ -129,6 +86,7 @@ void SetDlgItemText(HWND dlg, int id, LPCSTR text) {
   w16::Window* w = TheWindows().Get(h);
   if (!w) return;
   w->title = text ? text : "";
+  if (w->kind == w16::ControlKind::Edit) w16::EditTextSet(*w);
   w16::TheDisplay().Changed(h, w16::Aspect::Control);
   if (w->kind == w16::ControlKind::Edit) w16::Notify(*w, EN_CHANGE);
 }

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "kernel/resources.h"
 #include "user/controls.h"
+#include "user/edit.h"
 #include "user/internal.h"
 #include "user/msgbox.h"
 #include "user/window.h"
@@ -49,7 +50,7 @@ bool TabStop(HWND h);
 void FocusFirstTabStop(HWND dlg) {
   for (HWND h : ControlsInOrder(dlg))
     if (TabStop(h)) {
-      SetFocus(h);
+      DialogFocus(h);
       return;
     }
 }
@@ -106,18 +107,6 @@ int DefaultId(HWND dlg) {
   return IDOK;
 }
 
-// Presses a button as a click would: a check box toggles, then the parent
-// hears BN_CLICKED.
-void Press(HWND control) {
-  Window* w = TheWindows().Get(control);
-  if (!w || !w->enabled || w->kind != ControlKind::Button) return;
-  if ((w->style & 0x0F) == BS_AUTOCHECKBOX) {
-    w->check = w->check ? BST_UNCHECKED : BST_CHECKED;
-    TheDisplay().Changed(control, Aspect::Control);
-  }
-  PostMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELONG(control, BN_CLICKED));
-}
-
 char Mnemonic(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
@@ -130,7 +119,72 @@ char Mnemonic(const std::string& text) {
   return 0;
 }
 
+bool IsEdit(HWND h) {
+  Window* w = TheWindows().Get(h);
+  return w && w->kind == ControlKind::Edit;
+}
+
+// Arrow keys move within the focus's group: from the control with WS_GROUP
+// at or before it to the one before the next WS_GROUP, wrapping round, over
+// the controls that can take the focus.
+HWND NextInGroup(HWND dlg, HWND focus, bool back) {
+  auto order = ControlsInOrder(dlg);
+  auto at = std::find(order.begin(), order.end(), focus);
+  if (at == order.end()) return 0;
+  size_t i = static_cast<size_t>(at - order.begin());
+  auto group_start = [&](size_t k) {
+    Window* w = TheWindows().Get(order[k]);
+    return w && (w->style & WS_GROUP);
+  };
+  size_t first = i;
+  while (first > 0 && !group_start(first)) --first;
+  size_t end = i + 1;
+  while (end < order.size() && !group_start(end)) ++end;
+  size_t n = end - first;
+  for (size_t step = 1; step < n; ++step) {
+    size_t k = first + (back ? (i - first + n - step) : (i - first + step)) % n;
+    Window* w = TheWindows().Get(order[k]);
+    if (w && w->enabled && w->visible && w->kind != ControlKind::Static) return order[k];
+  }
+  return 0;
+}
+
+// The control a mnemonic letter names acts: a button is pressed, a label
+// sends the focus to the control after it. False when none answers.
+bool ActOnMnemonic(HWND dlg, char letter) {
+  auto order = ControlsInOrder(dlg);
+  char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (size_t i = 0; i < order.size(); ++i) {
+    Window* w = TheWindows().Get(order[i]);
+    if (!w || !w->visible || Mnemonic(w->title) != key) continue;
+    if (!w->enabled) continue;
+    if (w->kind == ControlKind::Button) {
+      DialogFocus(order[i]);
+      ClickButton(order[i]);
+      return true;
+    }
+    if (w->kind == ControlKind::Static) {
+      for (size_t k = i + 1; k < order.size(); ++k)
+        if (TabStop(order[k])) {
+          DialogFocus(order[k]);
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void DialogFocus(HWND control) {
+  SetFocus(control);
+  if (IsEdit(control) && GetFocus() == control) EditSelectAll(control);
+}
+
+bool DialogChar(HWND dlg, char c) {
+  if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return ActOnMnemonic(dlg, c);
+}
 
 void EndDialogsOf(HWND owner) {
   for (DialogState* s : D().open)
@@ -155,7 +209,7 @@ bool DialogKey(HWND dlg, HWND focus, UINT vk, bool alt, bool shift) {
     auto it = std::find(stops.begin(), stops.end(), focus);
     size_t at = it == stops.end() ? 0 : static_cast<size_t>(it - stops.begin());
     size_t next = it == stops.end() ? 0 : (shift ? (at + stops.size() - 1) : (at + 1)) % stops.size();
-    SetFocus(stops[next]);
+    DialogFocus(stops[next]);
     return true;
   }
   if (vk == VK_RETURN) {
@@ -172,33 +226,13 @@ bool DialogKey(HWND dlg, HWND focus, UINT vk, bool alt, bool shift) {
     PostMessage(dlg, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(dlg, IDCANCEL), BN_CLICKED));
     return true;
   }
-  if (vk == VK_SPACE && !alt) {
-    Window* f = TheWindows().Get(focus);
-    if (f && f->kind == ControlKind::Button) {
-      Press(focus);
-      return true;
-    }
-    return false;
+  if (!alt && !IsEdit(focus) && (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN)) {
+    if (HWND next = NextInGroup(dlg, focus, vk == VK_LEFT || vk == VK_UP)) DialogFocus(next);
+    return true;
   }
-  if (alt && vk >= '0' && vk <= 'Z') {
-    for (size_t i = 0; i < order.size(); ++i) {
-      Window* w = TheWindows().Get(order[i]);
-      if (!w || Mnemonic(w->title) != static_cast<char>(vk)) continue;
-      if (w->kind == ControlKind::Button) {
-        if (w->enabled) {
-          SetFocus(order[i]);
-          Press(order[i]);
-        }
-      } else if (w->kind == ControlKind::Static) {
-        // A label's mnemonic moves to the control after it.
-        for (size_t k = i + 1; k < order.size(); ++k)
-          if (TabStop(order[k])) {
-            SetFocus(order[k]);
-            break;
-          }
-      }
-      return true;
-    }
+  if (alt && ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))) {
+    // A letter no enabled control answers to beeps, as Windows does.
+    if (!ActOnMnemonic(dlg, static_cast<char>(vk))) MessageBeep(0);
     return true;
   }
   return false;
@@ -209,9 +243,11 @@ void ClickControl(HWND control) {
   if (!w || !w->enabled) return;
   if (w->kind == ControlKind::Button) {
     SetFocus(control);
-    Press(control);
+    ClickButton(control);
   } else if (w->kind == ControlKind::Edit) {
+    // A click with no place named: right of the text.
     SetFocus(control);
+    SendMessage(control, EM_SETSEL, 0, MAKELONG(0xFFFF, 0xFFFF));
   }
 }
 
@@ -229,8 +265,12 @@ int DialogBox(HINSTANCE inst, LPCSTR template_name, HWND owner, DLGPROC proc) {
   const w16::WindowClass* cls = w16::DialogClass();
   w16::Window* w = wm.Create(cls);
   if (!w) return -1;
-  TEXTMETRIC tm = w16::TheDisplay().FontMetrics(SYSTEM_FONT);
+  // Dialog units count from the template's own font as the display draws it.
+  int font = SYSTEM_FONT;
+  if ((t->style & DS_SETFONT) && t->font) font = w16::TheDisplay().DialogFont(t->font, t->point_size);
+  TEXTMETRIC tm = w16::TheDisplay().FontMetrics(font);
   int bx = tm.tmAveCharWidth, by = tm.tmHeight;
+  w->font = font;
   w->title = t->caption ? t->caption : "";
   w->style = t->style & ~WS_VISIBLE;
   w->owner = owner;
@@ -261,7 +301,7 @@ int DialogBox(HINSTANCE inst, LPCSTR template_name, HWND owner, DLGPROC proc) {
       first = h;
       break;
     }
-  if (SendMessage(dlg, WM_INITDIALOG, first, 0) && first && wm.Get(first)) SetFocus(first);
+  if (SendMessage(dlg, WM_INITDIALOG, first, 0) && first && wm.Get(first)) w16::DialogFocus(first);
   if (wm.Get(dlg) && !state.done) {
     ShowWindow(dlg, SW_SHOW);
     w16::Activate(dlg);

@@ -1,10 +1,15 @@
 #include "user/input.h"
 
+#include <set>
+
+#include "kernel/codepage.h"
+
 #include "display/display.h"
 #include "user/controls.h"
 #include "user/internal.h"
 #include "user/menu.h"
 #include "user/window.h"
+#include "w16test.h"
 
 namespace w16::input {
 
@@ -108,6 +113,99 @@ void Minimize(HWND hwnd) {
 
 void Restore(HWND hwnd) {
   if (Accepts(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+}
+
+}  // namespace w16::input
+
+namespace w16::input {
+namespace {
+
+// The keys held down now, for the repeat bit of their next PressKey.
+std::set<UINT>& Held() {
+  static std::set<UINT> held;
+  static bool registered = (OnPlatformReset([] { Held().clear(); }), true);
+  (void)registered;
+  return held;
+}
+
+constexpr LPARAM kPreviouslyDown = 0x40000000;
+constexpr LPARAM kReleasing = static_cast<LPARAM>(0xC0000000u);
+constexpr LPARAM kAltContext = 0x20000000;
+
+LPARAM KeyFlags(unsigned mods) {
+  LPARAM l = 1;
+  if (mods & kModAlt) l |= kAltContext;
+  if (mods & kModShift) l |= kShiftHeld;
+  if (mods & kModCtrl) l |= kCtrlHeld;
+  return l;
+}
+
+WPARAM MouseKeys(unsigned mods) {
+  WPARAM w = 0;
+  if (mods & kModShift) w |= MK_SHIFT;
+  if (mods & kModCtrl) w |= MK_CONTROL;
+  return w;
+}
+
+}  // namespace
+
+void PressKey(HWND hwnd, UINT vk, unsigned mods) {
+  if (!Accepts(hwnd)) return;
+  LPARAM l = KeyFlags(mods);
+  if (!Held().insert(vk).second) l |= kPreviouslyDown;
+  PostMessage(hwnd, (mods & kModAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+}
+
+void ReleaseKey(HWND hwnd, UINT vk, unsigned mods) {
+  bool was_down = Held().erase(vk) != 0;
+  if (!was_down || !Accepts(hwnd)) return;
+  PostMessage(hwnd, (mods & kModAlt) ? WM_SYSKEYUP : WM_KEYUP, vk, KeyFlags(mods) | kReleasing);
+}
+
+void TypeText(HWND hwnd, const std::string& utf8) {
+  if (!Accepts(hwnd)) return;
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t cp = NextCodePoint(utf8, &at);
+    unsigned char b = 0;
+    if (AnsiFromCodePoint(cp, &b)) PostMessage(hwnd, WM_CHAR, b, 1);
+    else if (cp >= 0x20) MessageBeep(0);  // a character the code page lacks
+  }
+}
+
+void ButtonDown(HWND control, int x, int y, unsigned mods, int clicks) {
+  if (!Accepts(control)) return;
+  PostMessage(control, clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MouseKeys(mods) | MK_LBUTTON, MAKELONG(x, y));
+}
+
+void ButtonDrag(HWND control, int x, int y) {
+  if (!Accepts(control)) return;
+  PostMessage(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(x, y));
+}
+
+void ButtonUp(HWND control, int x, int y) {
+  if (!Accepts(control)) return;
+  PostMessage(control, WM_LBUTTONUP, 0, MAKELONG(x, y));
+}
+
+void MiddleClick(HWND control, int x, int y) {
+  if (!Accepts(control)) return;
+  PostMessage(control, WM_MBUTTONUP, 0, MAKELONG(x, y));
+}
+
+void SelectionFromScreen(Selection which, const std::string& utf8) {
+  std::string ansi;
+  bool lacking = false;
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t cp = NextCodePoint(utf8, &at);
+    unsigned char b = 0;
+    if (cp == '\n' || cp == '\r' || cp == '\t') ansi += static_cast<char>(cp);
+    else if (AnsiFromCodePoint(cp, &b)) ansi += static_cast<char>(b);
+    else lacking = true;
+  }
+  // Text the code page cannot hold is refused whole, with a beep, rather
+  // than pasted with holes.
+  if (lacking) MessageBeep(0);
+  ReceiveSelection(which, lacking ? std::string() : ansi);
 }
 
 }  // namespace w16::input

@@ -2,6 +2,9 @@
 // messages Windows would send or post for that input.
 #pragma once
 
+#include <string>
+
+#include "user/clipboard.h"
 #include "user/msgbox.h"
 #include "w16api.h"
 
@@ -29,6 +32,27 @@ void Activate(HWND hwnd, bool active);
 void Resize(HWND hwnd, int client_width, int client_height);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
+
+// Keys with their modifiers, as a keyboard sends them: a key held down
+// repeats its PressKey (the repeats carry Windows' previous-state bit) until
+// its ReleaseKey.
+enum KeyMods : unsigned { kModAlt = 1, kModShift = 2, kModCtrl = 4 };
+void PressKey(HWND hwnd, UINT vk, unsigned mods);
+void ReleaseKey(HWND hwnd, UINT vk, unsigned mods);
+// Typed text in UTF-8: each character becomes a WM_CHAR in the code page;
+// one the code page lacks is refused with a beep, never dropped unheard.
+void TypeText(HWND hwnd, const std::string& utf8);
+
+// The left button on a control at (x, y) in its own pixels; `clicks` is 2
+// for a double click.
+void ButtonDown(HWND control, int x, int y, unsigned mods, int clicks = 1);
+void ButtonDrag(HWND control, int x, int y);
+void ButtonUp(HWND control, int x, int y);
+// The middle button: an edit box pastes the primary selection there.
+void MiddleClick(HWND control, int x, int y);
+// Text of the screen's clipboard or primary selection, which another program
+// offered: the model holds it from now on.
+void SelectionFromScreen(Selection which, const std::string& utf8);
 
 // True when the window can take input now (no modal box or dialog blocks it).
 bool Accepts(HWND hwnd);

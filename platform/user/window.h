@@ -29,6 +29,23 @@ struct WindowClass {
 // Kinds of dialog control, for windows of the built-in classes.
 enum class ControlKind { Plain, Edit, Button, Static };
 
+// An edit box's caret and selection, as character positions in its text:
+// the selection runs between the anchor and the caret. `first` is the first
+// character shown, for a box that scrolls.
+struct EditState {
+  int caret = 0;
+  int anchor = 0;
+  int first = 0;
+  int limit = 30000;
+  bool dragging = false;
+  // One step of undo: the text and selection before the last change. A run
+  // of typing counts as one change.
+  bool can_undo = false;
+  bool typing = false;
+  std::string undo_text;
+  int undo_caret = 0, undo_anchor = 0;
+};
+
 struct Window {
   HWND handle = 0;
   const WindowClass* cls = nullptr;
@@ -59,6 +76,9 @@ struct Window {
   INT16 id = 0;
   UINT check = 0;
   HICON icon = 0;
+  int font = SYSTEM_FONT;  // a control draws in its dialog's font
+  EditState edit;
+  bool pushed = false;     // a button held down by Space
 
   // A window stays valid while its own procedure runs.
   int dispatching = 0;

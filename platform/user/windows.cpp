@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "user/internal.h"
+#include "user/edit.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -253,6 +254,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
   Window* w = TheWindows().Get(hwnd);
   if (!w) return;
   w->title = text ? text : "";
+  if (w->kind == w16::ControlKind::Edit) w16::EditTextSet(*w);
   w16::TheDisplay().Changed(hwnd, w->kind == w16::ControlKind::Plain ? w16::Aspect::Caption : w16::Aspect::Control);
 }
 

@@ -3,7 +3,8 @@
 # the main window with the stored host in the first box and the UDP boxes
 # grayed (TCP is on). Backspace and typing replace the host, Alt+T clears
 # the TCP box and the UDP boxes come alive, a click sets the clock box, Enter
-# is OK: the file holds the new values. Esc after an edit saves nothing.
+# is OK: the file holds the new values. Esc after an edit saves nothing, nor
+# does Space held down on Cancel, which acts only when let go.
 # Alt+P (Open) saves and queries the new host over UDP.
 set -u
 BUILD=$1
@@ -68,6 +69,18 @@ xdotool type 'x'
 xdotool key Escape
 closed || fail "Esc did not close the dialog"
 cmp -s "$INI" "$GUI_WORK/saved.ini" || fail "Esc saved: $(tr '\n' ' ' <"$INI")"
+
+# Space held down on Cancel: the X server repeats the key, the button stays
+# down and acts once, when Space is let go. The pause is the time the
+# server takes to start repeating.
+open_setup
+xdotool key shift+Tab
+xdotool keydown space
+sleep 0.8
+find_window "Setup Clockwell" || { xdotool keyup space; fail "Space held down on Cancel closed the dialog before it was let go"; }
+xdotool keyup space
+closed || fail "letting Space go on Cancel did not close the dialog"
+cmp -s "$INI" "$GUI_WORK/saved.ini" || fail "Cancel by Space saved: $(tr '\n' ' ' <"$INI")"
 
 # Open saves and queries the host just entered, here over UDP.
 open_setup

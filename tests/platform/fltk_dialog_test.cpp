@@ -1,6 +1,6 @@
 // The FLTK display's dialog arithmetic, which needs no X display: a
 // control's text as shown with its mnemonic, where a dialog goes on the
-// screen, how far an edit box scrolls, and an icon resource as pixels.
+// screen, and an icon resource as pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,25 +67,6 @@ TEST_F(FltkDialogTest, DialogsGoOverTheOwnersClientAreaAndStayOnTheScreen) {
     EXPECT_EQ(r.w, c.w) << c.what;
     EXPECT_EQ(r.h, c.h) << c.what;
   }
-}
-
-TEST_F(FltkDialogTest, AnEditBoxScrollsOnlyAsFarAsItsCaretNeeds) {
-  struct Case {
-    int text_width, room;
-    bool auto_scroll;
-    int scrolled;
-  };
-  const Case cases[] = {
-      {0, 274, true, 0},
-      {200, 274, true, 0},
-      {273, 274, true, 0},    // the caret just fits behind the text
-      {274, 274, true, 1},
-      {400, 274, true, 127},  // the end and the caret stay in view
-      {400, 274, false, 0},   // a box that does not scroll shows its start
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(w16::fltk::EditScroll(c.text_width, c.room, c.auto_scroll), c.scrolled)
-        << c.text_width << " in " << c.room << (c.auto_scroll ? " scrolling" : "");
 }
 
 TEST_F(FltkDialogTest, IconPixelsTakeThePaletteAndLeaveTheRestClear) {

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "display/fltk/dialog_layout.h"
+#include "display/fltk/dialog_window.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/icon_pixels.h"
 #include "display/fltk/waiter.h"
 #include "kernel/resources.h"
+#include "user/edit.h"
 #include "user/input.h"
 #include "user/window.h"
 
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int kCheckSize = 13;  // the check box's square
 constexpr int kCheckGap = 5;    // between the square and the text
-constexpr int kEditMargin = 3;  // from the edit box's edge to its text
 constexpr DWORD kNoPrefix = 0x80;  // SS_NOPREFIX: '&' is shown as it is
 
 Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
@@ -74,8 +75,8 @@ void FocusRect(int x, int y, int w, int h) {
   fl_line_style(FL_SOLID);
 }
 
-void SetFont() {
-  Face f = FaceOf(SYSTEM_FONT);
+void SetFont(const Window& w) {
+  Face f = FaceOf(w.font);
   fl_font(f.font, f.size);
 }
 
@@ -99,7 +100,7 @@ void ControlWidget::draw() {
   const Window* w = TheWindows().Get(hwnd_);
   if (!w || !w->visible) return;
   fl_push_clip(x(), y(), this->w(), h());
-  SetFont();
+  SetFont(*w);
   switch (w->kind) {
     case ControlKind::Button:
       if (IsPushButton(*w)) DrawPushButton(*w);
@@ -119,6 +120,7 @@ void ControlWidget::DrawPushButton(const Window& w) {
   int X = x(), Y = y(), W = this->w(), H = h();
   // The black frame with its corners cut, doubled on the default button.
   bool heavy = ShowsDefault(w);
+  bool down = pressed_ || w.pushed;
   fl_color(Sys(COLOR_BTNFACE));
   fl_rectf(X, Y, W, H);
   fl_color(Sys(COLOR_WINDOWFRAME));
@@ -128,11 +130,11 @@ void ControlWidget::DrawPushButton(const Window& w) {
   fl_yxline(X + W - 1, Y + 1, Y + H - 2);
   if (heavy) fl_rect(X + 1, Y + 1, W - 2, H - 2);
   int in = heavy ? 2 : 1;
-  fl_draw_box(pressed_ ? FL_DOWN_BOX : FL_UP_BOX, X + in, Y + in, W - 2 * in, H - 2 * in, Sys(COLOR_BTNFACE));
+  fl_draw_box(down ? FL_DOWN_BOX : FL_UP_BOX, X + in, Y + in, W - 2 * in, H - 2 * in, Sys(COLOR_BTNFACE));
 
   ShownLabel l = ShowLabel(w.title);
   int tw = TextWidthOf(l.text);
-  int shift = pressed_ ? 1 : 0;
+  int shift = down ? 1 : 0;
   int tx = X + (W - tw) / 2 + shift;
   int base = CentredBase(Y, H) + shift;
   DrawLabel(l, tx, base, w.enabled, Sys(COLOR_BTNTEXT));
@@ -145,7 +147,7 @@ void ControlWidget::DrawCheckBox(const Window& w) {
   fl_color(Sys(COLOR_BTNFACE));
   fl_rectf(X, Y, this->w(), H);
   int by = Y + (H - kCheckSize) / 2;
-  Fl_Color inside = w.enabled && !pressed_ ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE);
+  Fl_Color inside = w.enabled && !pressed_ && !w.pushed ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE);
   fl_draw_box(FL_DOWN_BOX, X, by, kCheckSize, kCheckSize, inside);
   if (w.check) {
     // A tick three pixels thick.
@@ -163,23 +165,37 @@ void ControlWidget::DrawCheckBox(const Window& w) {
     FocusRect(tx - 2, base - (fl_height() - fl_descent()) - 1, TextWidthOf(l.text) + 4, fl_height() + 2);
 }
 
+// The model says where the text starts, what is selected and where the
+// caret is; the widths are the model's, so a click lands where it shows.
 void ControlWidget::DrawEdit(const Window& w) {
   int X = x(), Y = y(), W = this->w(), H = h();
   // A grayed box shows the dialog's face behind its gray text.
   fl_draw_box(FL_DOWN_BOX, X, Y, W, H, w.enabled ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE));
-  int room = W - 2 * kEditMargin;
-  int tw = TextWidthOf(w.title);
-  int tx = X + kEditMargin - EditScroll(tw, room, (w.style & ES_AUTOHSCROLL) != 0);
+  int tx = X + kEditMargin - EditScrollPixels(w);
   int base = CentredBase(Y, H);
+  int top = base - (fl_height() - fl_descent());
+  bool focused = TheWindows().focus == hwnd_ && w.enabled;
+  int len = static_cast<int>(w.title.size());
+  int s = focused ? EditSelectionStart(w) : 0, e = focused ? EditSelectionEnd(w) : 0;
+  auto at = [&](int i) { return tx + EditTextWidth(w, 0, i); };
+  auto part = [&](int from, int to, Fl_Color color) {
+    if (to <= from) return;
+    std::string u = Utf8Of(w.title.data() + from, to - from);
+    fl_color(color);
+    fl_draw(u.c_str(), static_cast<int>(u.size()), at(from), base);
+  };
   fl_push_clip(X + 2, Y + 2, W - 4, H - 4);
-  fl_color(w.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
-  std::string u = Utf8Of(w.title.data(), static_cast<int>(w.title.size()));
-  fl_draw(u.c_str(), static_cast<int>(u.size()), tx, base);
-  // The caret: the model types at the end of the text.
-  if (TheWindows().focus == hwnd_ && w.enabled) {
+  Fl_Color text = w.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT);
+  part(0, s, text);
+  if (e > s) {
+    fl_color(Sys(COLOR_HIGHLIGHT));
+    fl_rectf(at(s), top, at(e) - at(s), fl_height());
+    part(s, e, Sys(COLOR_HIGHLIGHTTEXT));
+  }
+  part(e, len, text);
+  if (focused && e == s) {
     fl_color(Sys(COLOR_WINDOWTEXT));
-    int top = base - (fl_height() - fl_descent());
-    fl_yxline(tx + tw, top, top + fl_height() - 1);
+    fl_yxline(at(w.edit.caret), top, top + fl_height() - 1);
   }
   fl_pop_clip();
 }
@@ -227,17 +243,56 @@ bool ControlWidget::Clickable() const {
   return w && w->visible && (w->kind == ControlKind::Button || w->kind == ControlKind::Edit);
 }
 
-int ControlWidget::handle(int event) {
+unsigned ControlWidget::Mods() {
+  unsigned mods = 0;
+  if (Fl::event_state(FL_SHIFT)) mods |= input::kModShift;
+  if (Fl::event_state(FL_CTRL)) mods |= input::kModCtrl;
+  return mods;
+}
+
+int ControlWidget::EditMouse(int event) {
+  int px = Fl::event_x() - x(), py = Fl::event_y() - y();
   switch (event) {
+    case FL_PUSH:
+      if (Fl::event_button() == FL_MIDDLE_MOUSE) {
+        // The primary selection comes from the screen first.
+        if (auto* d = dynamic_cast<DialogWindow*>(window())) d->PastePrimary(hwnd_, px, py);
+        return 1;
+      }
+      if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+      input::ButtonDown(hwnd_, px, py, Mods(), Fl::event_clicks() > 0 ? 2 : 1);
+      break;
+    case FL_DRAG:
+      if (!(Fl::event_state() & FL_BUTTON1)) return 1;
+      input::ButtonDrag(hwnd_, px, py);
+      break;
+    case FL_RELEASE:
+      if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+      input::ButtonUp(hwnd_, px, py);
+      break;
+    default:
+      return 0;
+  }
+  waiter_.Nudge();
+  return 1;
+}
+
+int ControlWidget::handle(int event) {
+  const Window* model = TheWindows().Get(hwnd_);
+  if (model && model->kind == ControlKind::Edit && model->visible && model->enabled &&
+      (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE))
+    return EditMouse(event);
+  switch (event) {
+    case FL_ENTER:
+    case FL_LEAVE:
+      // An edit box shows the text cursor while the pointer is over it.
+      if (model && model->kind == ControlKind::Edit && window())
+        window()->cursor(event == FL_ENTER ? FL_CURSOR_INSERT : FL_CURSOR_DEFAULT);
+      return 1;
     case FL_PUSH: {
       if (!Clickable()) return 0;
       const Window* w = TheWindows().Get(hwnd_);
-      if (!w->enabled) return 1;
-      if (w->kind == ControlKind::Edit) {
-        input::Click(hwnd_);
-        waiter_.Nudge();
-        return 1;
-      }
+      if (!w->enabled || w->kind == ControlKind::Edit) return 1;
       armed_ = true;
       pressed_ = true;
       redraw();

@@ -37,6 +37,9 @@ class ControlWidget : public Fl_Widget {
   void DrawStatic(const Window& w);
   void LoadIcon(const Window& w);
   bool Clickable() const;
+  // An edit box takes the mouse: the model places the caret and selects.
+  int EditMouse(int event);
+  static unsigned Mods();
 
   Waiter& waiter_;
   HWND hwnd_;

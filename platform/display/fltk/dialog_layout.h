@@ -1,6 +1,5 @@
 // The arithmetic of the dialogs on the screen, which needs no toolkit: a
-// control's text as shown with its mnemonic, where a dialog goes, and how
-// far an edit box's text is scrolled.
+// control's text as shown with its mnemonic and where a dialog goes.
 #pragma once
 
 #include <algorithm>
@@ -42,15 +41,6 @@ inline Rect PlaceDialog(int client_x, int client_y, int x, int y, int w, int h, 
   r.x = std::max(0, std::min(r.x, screen_w - w));
   r.y = std::max(0, std::min(r.y, screen_h - h));
   return r;
-}
-
-// How many pixels of an edit box's text are scrolled out on the left so
-// that its end, where the caret stands, stays in view. Only boxes that
-// scroll do: the others never hold more than they show.
-inline int EditScroll(int text_width, int room, bool auto_scroll) {
-  if (!auto_scroll) return 0;
-  // One pixel more for the caret behind the last character.
-  return std::max(0, text_width + 1 - room);
 }
 
 }  // namespace w16::fltk

@@ -10,6 +10,7 @@
 #include "display/fltk/fonts.h"
 #include "display/fltk/keys.h"
 #include "display/fltk/waiter.h"
+#include "display/fltk/x11.h"
 #include "user/input.h"
 #include "user/window.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 // Shift+Tab arrives as this key on most keyboards.
 constexpr int kLeftTab = 0xfe20;
+// How long a paste waits for the program that owns the selection, in
+// seconds of real time.
+constexpr double kPasteWait = 1.0;
 
 }  // namespace
 
@@ -34,7 +38,10 @@ DialogWindow::DialogWindow(Waiter& waiter, HWND hwnd)
   SyncCaption();
 }
 
-DialogWindow::~DialogWindow() { hide(); }
+DialogWindow::~DialogWindow() {
+  Fl::remove_timeout(GiveUpPaste, this);
+  hide();
+}
 
 void DialogWindow::AddControl(HWND control) {
   if (Holds(control)) return;
@@ -112,28 +119,122 @@ HWND DialogWindow::KeyTarget() const {
   return Holds(focus) ? focus : hwnd_;
 }
 
-int DialogWindow::Key() {
+static unsigned KeyMods() {
+  unsigned mods = 0;
+  if (Fl::event_state(FL_ALT)) mods |= input::kModAlt;
+  if (Fl::event_state(FL_SHIFT)) mods |= input::kModShift;
+  if (Fl::event_state(FL_CTRL)) mods |= input::kModCtrl;
+  return mods;
+}
+
+static UINT KeyCode() {
   int key = Fl::event_key();
   if (key == kLeftTab) key = FL_Tab;
-  UINT vk = VirtualKeyOf(key);
-  bool alt = Fl::event_state(FL_ALT) != 0;
-  bool shift = Fl::event_state(FL_SHIFT) != 0;
-  bool ctrl = Fl::event_state(FL_CTRL) != 0;
-  if (alt && vk == VK_F4) {
-    input::CloseButton(hwnd_);
-  } else {
-    HWND target = KeyTarget();
-    if (vk) input::KeyDown(target, vk, alt, shift);
-    // A typed character follows its key, for the keys without a code too
-    // ('.', '-').
-    const char* text = Fl::event_text();
-    if (!alt && !ctrl && Fl::event_length() == 1 && std::isprint(static_cast<unsigned char>(text[0])))
-      input::Char(target, text[0]);
-  }
-  waiter_.Nudge();
+  return VirtualKeyOf(key);
+}
+
+// The keys with which an edit box pastes the clipboard.
+bool DialogWindow::PasteKey(HWND target, UINT vk, unsigned mods) const {
+  const Window* w = TheWindows().Get(target);
+  if (!w || w->kind != ControlKind::Edit || (mods & input::kModAlt)) return false;
+  return (vk == 'V' && mods == input::kModCtrl) || (vk == VK_INSERT && mods == input::kModShift);
+}
+
+int DialogWindow::Key() {
+  KeyEvent k{false, KeyCode(), KeyMods(), std::string(Fl::event_text() ? Fl::event_text() : "",
+                                                       static_cast<size_t>(std::max(0, Fl::event_length())))};
+  Deliver(k);
   // Every key is the model's: none may reach the toolkit's own Tab
   // navigation, return buttons or Esc handling.
   return 1;
+}
+
+int DialogWindow::KeyUp() {
+  Deliver(KeyEvent{true, KeyCode(), KeyMods(), std::string()});
+  return 1;
+}
+
+// Keys that come while a paste waits for the screen wait behind it, so
+// what is typed after Ctrl+V lands after the pasted text.
+void DialogWindow::Deliver(const KeyEvent& k) {
+  if (pending_.target) {
+    held_.push_back(k);
+    return;
+  }
+  HWND target = KeyTarget();
+  if (k.up) {
+    if (k.vk) input::ReleaseKey(target, k.vk, k.mods);
+  } else if ((k.mods & input::kModAlt) && k.vk == VK_F4) {
+    input::CloseButton(hwnd_);
+  } else if (PasteKey(target, k.vk, k.mods) && !SelectionOwned(true)) {
+    // No program holds the clipboard: it is empty.
+    input::SelectionFromScreen(Selection::Clipboard, std::string());
+    input::PressKey(target, k.vk, k.mods);
+  } else if (PasteKey(target, k.vk, k.mods)) {
+    // The clipboard is most likely another program's: ask the screen for
+    // it; the key reaches the model when it has come.
+    pending_ = Pending{target, false, k.vk, k.mods, 0, 0};
+    Fl::add_timeout(kPasteWait, GiveUpPaste, this);
+    Fl::paste(*this, 1);
+  } else {
+    if (k.vk) input::PressKey(target, k.vk, k.mods);
+    // A typed character follows its key, for the keys without a code too
+    // ('.', '-'), in UTF-8 from the toolkit.
+    bool control = !k.text.empty() && (static_cast<unsigned char>(k.text[0]) < 0x20 || k.text[0] == 0x7F);
+    if (!(k.mods & (input::kModAlt | input::kModCtrl)) && !k.text.empty() && !control) input::TypeText(target, k.text);
+  }
+  waiter_.Nudge();
+}
+
+void DialogWindow::PastePrimary(HWND control, int x, int y) {
+  if (pending_.target) return;
+  if (!SelectionOwned(false)) {
+    input::SelectionFromScreen(Selection::Primary, std::string());
+    input::MiddleClick(control, x, y);
+    waiter_.Nudge();
+    return;
+  }
+  pending_ = Pending{control, true, 0, 0, x, y};
+  Fl::add_timeout(kPasteWait, GiveUpPaste, this);
+  Fl::paste(*this, 0);
+}
+
+// The screen's selection arrived: the model holds it, then pastes; the
+// keys that waited follow.
+int DialogWindow::Pasted() {
+  Pending p = pending_;
+  if (!p.target) return 1;
+  pending_ = Pending{};
+  Fl::remove_timeout(GiveUpPaste, this);
+  if (TheWindows().Get(p.target)) {
+    std::string text(Fl::event_text() ? Fl::event_text() : "", static_cast<size_t>(std::max(0, Fl::event_length())));
+    input::SelectionFromScreen(p.primary ? Selection::Primary : Selection::Clipboard, text);
+    if (p.primary) input::MiddleClick(p.target, p.x, p.y);
+    else input::PressKey(p.target, p.vk, p.mods);
+  }
+  ReplayHeld();
+  waiter_.Nudge();
+  return 1;
+}
+
+// No program answered for the selection (none owns it): nothing is pasted.
+void DialogWindow::GiveUpPaste(void* data) {
+  auto* d = static_cast<DialogWindow*>(data);
+  d->pending_ = Pending{};
+  d->ReplayHeld();
+}
+
+void DialogWindow::ReplayHeld() {
+  std::vector<KeyEvent> held;
+  held.swap(held_);
+  for (size_t i = 0; i < held.size(); ++i) {
+    Deliver(held[i]);
+    if (pending_.target) {
+      // Another paste waits now: the rest wait behind it again.
+      held_.insert(held_.begin(), held.begin() + static_cast<long>(i) + 1, held.end());
+      return;
+    }
+  }
 }
 
 int DialogWindow::handle(int event) {
@@ -145,7 +246,9 @@ int DialogWindow::handle(int event) {
     case FL_SHORTCUT:
       return Key();
     case FL_KEYUP:
-      return 1;
+      return KeyUp();
+    case FL_PASTE:
+      return Pasted();
     default:
       return Fl_Double_Window::handle(event);
   }

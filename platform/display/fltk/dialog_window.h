@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "w16types.h"
 
@@ -34,9 +35,34 @@ class DialogWindow : public Fl_Double_Window {
   void SyncShown(int client_x, int client_y);
 
   int handle(int event) override;
+  // A middle click on an edit box: the screen's primary selection is
+  // fetched, then the model pastes it there.
+  void PastePrimary(HWND control, int x, int y);
 
  private:
+  // A paste waiting for the screen's selection to arrive.
+  struct Pending {
+    HWND target = 0;
+    bool primary = false;
+    UINT vk = 0;        // the key that pastes the clipboard
+    unsigned mods = 0;
+    int x = 0, y = 0;   // where the middle click was
+  };
+
+  struct KeyEvent {
+    bool up = false;
+    UINT vk = 0;
+    unsigned mods = 0;
+    std::string text;  // UTF-8, what the key types
+  };
+
   int Key();
+  int KeyUp();
+  void Deliver(const KeyEvent& k);
+  int Pasted();
+  void ReplayHeld();
+  static void GiveUpPaste(void* data);
+  bool PasteKey(HWND target, UINT vk, unsigned mods) const;
   HWND KeyTarget() const;
   static void CloseCb(Fl_Widget* w, void*);
 
@@ -45,6 +71,8 @@ class DialogWindow : public Fl_Double_Window {
   std::string caption_;
   std::map<HWND, ControlWidget*> controls_;  // the window's children, owned by it
   int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
+  Pending pending_;
+  std::vector<KeyEvent> held_;  // keys that came while a paste waited
 };
 
 }  // namespace w16::fltk

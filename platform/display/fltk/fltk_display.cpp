@@ -39,9 +39,17 @@ TEXTMETRIC FltkDisplay::FontMetrics(int stock_font) {
   auto it = metrics_.find(stock_font);
   if (it != metrics_.end()) return it->second;
   TEXTMETRIC tm = MeasureFace(FaceOf(stock_font));
-  if (stock_font == SYSTEM_FONT) tm.tmAveCharWidth = static_cast<INT16>(DialogBaseWidth(FaceOf(stock_font)));
+  if (stock_font == SYSTEM_FONT || IsDialogFont(stock_font)) tm.tmAveCharWidth = static_cast<INT16>(DialogBaseWidth(FaceOf(stock_font)));
   metrics_[stock_font] = tm;
   return tm;
+}
+
+int FltkDisplay::DialogFont(const char* face, int points) { return DialogFontId(face, points); }
+
+// What the program copies or selects, the screen's other programs may paste.
+void FltkDisplay::SelectionOffered(Selection which, const std::string& text) {
+  std::string u = Utf8Of(text.data(), static_cast<int>(text.size()));
+  Fl::copy(u.c_str(), static_cast<int>(u.size()), which == Selection::Clipboard ? 1 : 0);
 }
 
 int FltkDisplay::TextWidth(int stock_font, const char* text, int count) {

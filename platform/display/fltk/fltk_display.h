@@ -28,6 +28,8 @@ class FltkDisplay final : public Display {
   TEXTMETRIC FontMetrics(int stock_font) override;
   int TextWidth(int stock_font, const char* text, int count) override;
   int SystemMetric(int index) override;
+  int DialogFont(const char* face, int points) override;
+  void SelectionOffered(Selection which, const std::string& text) override;
 
   void Changed(HWND hwnd, Aspect aspect) override;
   void BoxOpened(BoxModel& box) override;

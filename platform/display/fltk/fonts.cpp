@@ -2,7 +2,12 @@
 
 #include <FL/fl_draw.H>
 
+#include <strings.h>
+
 #include <cmath>
+#include <vector>
+
+#include "kernel/codepage.h"
 
 namespace w16::fltk {
 namespace {
@@ -23,28 +28,34 @@ class FontScope {
   Fl_Fontsize size_;
 };
 
-// The characters 0x80..0x9F of Windows-1252; 0 where it has none.
-constexpr unsigned kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void PutUtf8(unsigned c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+// Dialog fonts by id, from kFirstDialogFont on.
+constexpr int kFirstDialogFont = 0x100;
+std::vector<Face>& DialogFaces() {
+  static std::vector<Face> faces;
+  return faces;
 }
 
 }  // namespace
 
+int DialogFontId(const char* face, int points) {
+  Fl_Font font = FL_HELVETICA;
+  if (face && (strcasecmp(face, "Courier") == 0 || strcasecmp(face, "Courier New") == 0)) font = FL_COURIER;
+  else if (face && (strcasecmp(face, "Tms Rmn") == 0 || strcasecmp(face, "Times New Roman") == 0)) font = FL_TIMES;
+  if (points <= 0) points = 8;
+  Face f{font, static_cast<Fl_Fontsize>(std::lround(points * 96.0 / 72.0))};
+  auto& faces = DialogFaces();
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (faces[i].font == f.font && faces[i].size == f.size) return kFirstDialogFont + static_cast<int>(i);
+  faces.push_back(f);
+  return kFirstDialogFont + static_cast<int>(faces.size() - 1);
+}
+
+bool IsDialogFont(int id) {
+  return id >= kFirstDialogFont && id - kFirstDialogFont < static_cast<int>(DialogFaces().size());
+}
+
 Face FaceOf(int stock_font) {
+  if (IsDialogFont(stock_font)) return DialogFaces()[static_cast<size_t>(stock_font - kFirstDialogFont)];
   switch (stock_font) {
     case ANSI_FIXED_FONT: return {FL_COURIER, 12};
     default: return {FL_HELVETICA, 12};
@@ -54,16 +65,8 @@ Face FaceOf(int stock_font) {
 Fl_Color ColorOf(COLORREF c) { return fl_rgb_color(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 std::string Utf8Of(const char* text, int count) {
-  std::string out;
-  if (!text || count <= 0) return out;
-  out.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    unsigned c = b;
-    if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : '?';
-    PutUtf8(c, out);
-  }
-  return out;
+  if (!text || count <= 0) return std::string();
+  return Utf8FromAnsi(text, static_cast<size_t>(count));
 }
 
 TEXTMETRIC MeasureFace(Face face) {

@@ -19,6 +19,10 @@ struct Face {
 // SYSTEM_FONT, which only the dialogs use: the same regular face, as their
 // small sans-serif font is; ANSI_FIXED_FONT: Courier.
 Face FaceOf(int stock_font);
+// The font a dialog template names ("Helv", 8 points) as a font id for
+// FaceOf: the sans-serif face at the points' pixel size on a 96 dpi screen.
+int DialogFontId(const char* face, int points);
+bool IsDialogFont(int id);
 Fl_Color ColorOf(COLORREF c);
 // Windows-1252 text to UTF-8; ASCII passes unchanged.
 std::string Utf8Of(const char* text, int count);

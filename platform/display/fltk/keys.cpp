@@ -23,6 +23,7 @@ UINT VirtualKeyOf(int key) {
     case FL_Tab: return VK_TAB;
     case FL_BackSpace: return VK_BACK;
     case FL_Delete: return VK_DELETE;
+    case FL_Insert: return VK_INSERT;
     case ' ': return VK_SPACE;
     case FL_Shift_L:
     case FL_Shift_R: return VK_SHIFT;

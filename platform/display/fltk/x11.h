@@ -11,6 +11,9 @@ bool OpenX();
 void FlushX();
 // Whether a window manager runs: it alone can minimize or restore a window.
 bool WindowManagerRuns();
+// Whether some program holds the CLIPBOARD (else PRIMARY) selection: with
+// none, a paste has nothing to wait for.
+bool SelectionOwned(bool clipboard);
 // Without a window manager the X server gives the keyboard to the window
 // under the pointer, and the toolkit, which sends keys to its own focus,
 // does not notice. A window the pointer enters calls this: true when it is

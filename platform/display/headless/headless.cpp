@@ -13,7 +13,9 @@
 
 #include "clock/clock.h"
 #include "display/headless/script.h"
+#include "user/clipboard.h"
 #include "user/controls.h"
+#include "user/edit.h"
 #include "user/input.h"
 #include "user/internal.h"
 #include "user/menu.h"
@@ -117,6 +119,10 @@ class HeadlessDisplay final : public Display {
     char buf[32];
     std::snprintf(buf, sizeof buf, "beep: 0x%04X", type);
     Note(buf);
+  }
+
+  void SelectionOffered(Selection which, const std::string& text) override {
+    Note(std::string(which == Selection::Clipboard ? "clipboard: " : "primary: ") + text);
   }
 
   void Help(HWND, const std::string& path, UINT command) override {
@@ -311,8 +317,22 @@ bool HeadlessDisplay::ParseScriptLine(const std::string& line, std::string* erro
     case ScriptVerb::None: break;
     case ScriptVerb::Menu: s.Menu(static_cast<UINT>(c.a)); break;
     case ScriptVerb::SystemMenu: s.SystemMenu(static_cast<UINT>(c.a)); break;
-    case ScriptVerb::Key: s.Key(static_cast<UINT>(c.a), c.alt, c.shift); break;
-    case ScriptVerb::Click: s.Click(c.a); break;
+    case ScriptVerb::Key:
+      s.KeyWith(static_cast<UINT>(c.a), (c.alt ? w16test::Screen::kAlt : 0u) |
+                                            (c.shift ? w16test::Screen::kShift : 0u) |
+                                            (c.ctrl ? w16test::Screen::kCtrl : 0u));
+      break;
+    case ScriptVerb::Click:
+      if (c.has_b) s.ClickAt(c.a, c.b);
+      else s.Click(c.a);
+      break;
+    case ScriptVerb::Hold: s.Hold(static_cast<UINT>(c.a), c.b); break;
+    case ScriptVerb::Release: s.Release(static_cast<UINT>(c.a)); break;
+    case ScriptVerb::DoubleClick: s.ClickAt(c.a, c.b, 0, 2); break;
+    case ScriptVerb::Drag: s.Drag(c.a, c.b, c.c); break;
+    case ScriptVerb::MiddleClick: s.MiddleClick(c.a, c.b); break;
+    case ScriptVerb::Clipboard: s.OtherProgramCopies(false, c.text); break;
+    case ScriptVerb::Primary: s.OtherProgramCopies(true, c.text); break;
     case ScriptVerb::Type: s.Type(c.text); break;
     case ScriptVerb::Scroll: s.Scroll(c.a, c.b); break;
     case ScriptVerb::Answer: s.Answer(c.a); break;
@@ -351,12 +371,82 @@ void Screen::SystemMenu(UINT sc) {
   }));
 }
 
-void Screen::Key(UINT vk, bool alt, bool shift) {
-  Need().Queue(Do(std::string("key ") + (alt ? "alt " : "") + (shift ? "shift " : "") + std::to_string(vk),
-                  [vk, alt, shift] {
-                    HWND target = GetFocus() ? GetFocus() : MainOr(0);
-                    w16::input::KeyDown(target, vk, alt, shift);
-                  }));
+void Screen::Key(UINT vk, bool alt, bool shift) { KeyWith(vk, (alt ? kAlt : 0u) | (shift ? kShift : 0u)); }
+
+static HWND KeyTarget() { return GetFocus() ? GetFocus() : MainOr(0); }
+
+static std::string ModsText(unsigned mods) {
+  return std::string(mods & Screen::kAlt ? "alt " : "") + (mods & Screen::kShift ? "shift " : "") +
+         (mods & Screen::kCtrl ? "ctrl " : "");
+}
+
+void Screen::KeyWith(UINT vk, unsigned mods) {
+  Need().Queue(Do("key " + ModsText(mods) + std::to_string(vk), [vk, mods] {
+    // Down and up, each to the focus of its moment.
+    w16::input::PressKey(KeyTarget(), vk, mods);
+  }));
+  Need().Queue(Do("", [vk, mods] { w16::input::ReleaseKey(KeyTarget(), vk, mods); }));
+}
+
+void Screen::Hold(UINT vk, int repeats) {
+  Need().Queue(Do("hold " + std::to_string(vk) + " " + std::to_string(repeats), [vk, repeats] {
+    for (int i = 0; i <= repeats; ++i) w16::input::PressKey(KeyTarget(), vk, 0);
+  }));
+}
+
+void Screen::Release(UINT vk) {
+  Need().Queue(Do("release " + std::to_string(vk), [vk] { w16::input::ReleaseKey(KeyTarget(), vk, 0); }));
+}
+
+// A control of the open dialog, or a note that there is none.
+static HWND ControlOrNote(int control_id) {
+  HWND control = GetDlgItem(w16::OpenDialog(), control_id);
+  if (!control) Need().Note("no control " + std::to_string(control_id));
+  return control;
+}
+
+static int MiddleY(HWND control) {
+  w16::Window* w = w16::TheWindows().Get(control);
+  return w ? w->h / 2 : 0;
+}
+
+void Screen::ClickAt(int control_id, int x, unsigned mods, int clicks) {
+  Need().Queue(Do("click " + std::to_string(control_id) + " at " + std::to_string(x), [=] {
+    HWND c = ControlOrNote(control_id);
+    if (!c) return;
+    w16::input::ButtonDown(c, x, MiddleY(c), mods, 1);
+    w16::input::ButtonUp(c, x, MiddleY(c));
+    if (clicks >= 2) {
+      w16::input::ButtonDown(c, x, MiddleY(c), mods, 2);
+      w16::input::ButtonUp(c, x, MiddleY(c));
+    }
+  }));
+}
+
+void Screen::Drag(int control_id, int from_x, int to_x) {
+  Need().Queue(Do("drag " + std::to_string(control_id), [=] {
+    HWND c = ControlOrNote(control_id);
+    if (!c) return;
+    w16::input::ButtonDown(c, from_x, MiddleY(c), 0, 1);
+    w16::input::ButtonDrag(c, to_x, MiddleY(c));
+    w16::input::ButtonUp(c, to_x, MiddleY(c));
+  }));
+}
+
+void Screen::MiddleClick(int control_id, int x) {
+  Need().Queue(Do("middle click " + std::to_string(control_id), [=] {
+    if (HWND c = ControlOrNote(control_id)) w16::input::MiddleClick(c, x, MiddleY(c));
+  }));
+}
+
+void Screen::OtherProgramCopies(bool primary, const std::string& text) {
+  Need().Queue(Do(std::string(primary ? "primary " : "clipboard ") + text, [primary, text] {
+    w16::input::SelectionFromScreen(primary ? w16::Selection::Primary : w16::Selection::Clipboard, text);
+  }));
+}
+
+std::string Screen::SelectionText(bool primary) const {
+  return w16::SelectionText(primary ? w16::Selection::Primary : w16::Selection::Clipboard);
 }
 
 void Screen::Click(int control_id) {
@@ -369,8 +459,7 @@ void Screen::Click(int control_id) {
 
 void Screen::Type(const std::string& text) {
   Need().Queue(Do("type " + text, [text] {
-    HWND target = GetFocus() ? GetFocus() : MainOr(0);
-    for (char c : text) w16::input::Char(target, c);
+    w16::input::TypeText(KeyTarget(), text);
   }));
 }
 
@@ -533,6 +622,13 @@ ControlView Screen::Control(int control_id) const {
   v.checked = w->check != 0;
   v.enabled = w->enabled;
   v.focused = GetFocus() == h;
+  v.pushed = w->pushed;
+  if (w->kind == w16::ControlKind::Edit) {
+    v.sel_start = w16::EditSelectionStart(*w);
+    v.sel_end = w16::EditSelectionEnd(*w);
+    v.caret = w->edit.caret;
+    v.first_shown = w->edit.first;
+  }
   return v;
 }
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -20,7 +22,11 @@ const Name kKeys[] = {
     {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT},     {"VK_END", VK_END},
     {"VK_HOME", VK_HOME},   {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
     {"VK_DOWN", VK_DOWN},   {"VK_DELETE", VK_DELETE}, {"VK_F4", VK_F4},       {"F4", VK_F4},
+    {"VK_INSERT", VK_INSERT},
 };
+
+// A key by name, number, or a letter or digit standing for its own key.
+bool KeyName(const std::string& word, int* out);
 const Name kScroll[] = {{"SB_LINEUP", SB_LINEUP},     {"SB_LINEDOWN", SB_LINEDOWN},       {"SB_PAGEUP", SB_PAGEUP},
                         {"SB_PAGEDOWN", SB_PAGEDOWN}, {"SB_THUMBPOSITION", SB_THUMBPOSITION}, {"SB_THUMBTRACK", SB_THUMBTRACK},
                         {"SB_TOP", SB_TOP},           {"SB_BOTTOM", SB_BOTTOM},           {"SB_ENDSCROLL", SB_ENDSCROLL}};
@@ -41,6 +47,14 @@ bool Lookup(const std::string& word, const Name (&names)[N], int* out) {
   if (word.empty() || *end) return false;
   *out = static_cast<int>(v);
   return true;
+}
+
+bool KeyName(const std::string& word, int* out) {
+  if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0]))) {
+    *out = std::toupper(static_cast<unsigned char>(word[0]));
+    return true;
+  }
+  return Lookup(word, kKeys, out);
 }
 
 bool Number(const std::string& word, int* out) {
@@ -79,11 +93,38 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
   if (verb == "key") {
     out->verb = ScriptVerb::Key;
     in >> x;
-    for (int mods = 0; mods < 2 && (x == "alt" || x == "shift"); ++mods) {
-      (x == "alt" ? out->alt : out->shift) = true;
+    for (int mods = 0; mods < 3 && (x == "alt" || x == "shift" || x == "ctrl"); ++mods) {
+      (x == "alt" ? out->alt : x == "shift" ? out->shift : out->ctrl) = true;
       in >> x;
     }
-    return need(Lookup(x, kKeys, &out->a), "a virtual key");
+    return need(KeyName(x, &out->a), "a virtual key");
+  }
+  if (verb == "hold") {
+    out->verb = ScriptVerb::Hold;
+    in >> x >> y;
+    return need(KeyName(x, &out->a) && Number(y, &out->b) && out->b >= 0, "a virtual key and a repeat count");
+  }
+  if (verb == "release") {
+    out->verb = ScriptVerb::Release;
+    in >> x;
+    return need(KeyName(x, &out->a), "a virtual key");
+  }
+  if (verb == "dblclick" || verb == "middleclick") {
+    out->verb = verb == "dblclick" ? ScriptVerb::DoubleClick : ScriptVerb::MiddleClick;
+    in >> x >> y;
+    return need(Number(x, &out->a) && Number(y, &out->b), "a control id and an x");
+  }
+  if (verb == "drag") {
+    std::string z;
+    out->verb = ScriptVerb::Drag;
+    in >> x >> y >> z;
+    return need(Number(x, &out->a) && Number(y, &out->b) && Number(z, &out->c), "a control id and two x");
+  }
+  if (verb == "clipboard" || verb == "primary") {
+    out->verb = verb == "clipboard" ? ScriptVerb::Clipboard : ScriptVerb::Primary;
+    std::getline(in, out->text);
+    if (!out->text.empty() && out->text[0] == ' ') out->text.erase(0, 1);
+    return true;
   }
   if (verb == "type") {
     out->verb = ScriptVerb::Type;
@@ -131,7 +172,11 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
   }
   if (verb == "click") {
     out->verb = ScriptVerb::Click;
-    in >> x;
+    in >> x >> y;
+    if (!y.empty()) {
+      if (!Number(y, &out->b)) return need(false, "an x in the control");
+      out->has_b = true;
+    }
     return need(Number(x, &out->a), "a control id");
   }
   if (verb == "dump") {

@@ -1,0 +1,18 @@
+// The program's 8-bit text is in the ANSI code page (Windows-1252: Latin-1
+// with printable characters in 0x80..0x9F). The displays speak UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace w16 {
+
+std::string Utf8FromAnsi(const char* text, size_t count);
+// The byte that stands for a character in the code page; false when the
+// code page has none (a control character has none either).
+bool AnsiFromCodePoint(uint32_t cp, unsigned char* out);
+// The next character of UTF-8 text at `*at`, which moves past it. A byte
+// that starts no valid sequence stands for itself, so 8-bit text passes.
+uint32_t NextCodePoint(const std::string& text, size_t* at);
+
+}  // namespace w16

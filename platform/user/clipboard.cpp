@@ -1,0 +1,33 @@
+#include "user/clipboard.h"
+
+#include "display/display.h"
+#include "w16test.h"
+
+namespace w16 {
+namespace {
+
+struct Selections {
+  std::string text[2];
+};
+
+Selections& S() {
+  static Selections s;
+  static bool registered = (OnPlatformReset([] { S() = Selections{}; }), true);
+  (void)registered;
+  return s;
+}
+
+size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
+
+}  // namespace
+
+const std::string& SelectionText(Selection which) { return S().text[Index(which)]; }
+
+void OfferSelection(Selection which, const std::string& text) {
+  S().text[Index(which)] = text;
+  TheDisplay().SelectionOffered(which, text);
+}
+
+void ReceiveSelection(Selection which, const std::string& text) { S().text[Index(which)] = text; }
+
+}  // namespace w16
