@@ -13,8 +13,11 @@ struct NssOrder {
 };
 
 // From the text of an nsswitch.conf; a database it does not name gets the
-// default of neither (its sources are not known here).
-NssOrder ParseNssOrder(const std::string& text, const std::string& database);
+// default of neither (its sources are not known here). Without `db_files`
+// (no database files of the "db" source on this machine) a "db" source can
+// only be unavailable, so the switch goes on past it unless an action
+// follows it.
+NssOrder ParseNssOrder(const std::string& text, const std::string& database, bool db_files = true);
 
 // From /etc/nsswitch.conf, read on first use: the C library too reads it
 // once, not at every lookup.

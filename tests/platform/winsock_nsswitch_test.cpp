@@ -18,6 +18,7 @@ TEST(NssOrderTest, SourcesOfADatabase) {
     const char* database;
     bool files_first;
     bool local_only;
+    bool db_files = true;
   } cases[] = {
       {"hosts:          files dns\n", "hosts", true, false},
       {"hosts: files\n", "hosts", true, true},
@@ -37,10 +38,17 @@ TEST(NssOrderTest, SourcesOfADatabase) {
       {"services: files\n", "hosts", false, false},           // not named: not known
       {"hosts:\n", "hosts", false, false},                    // no sources
       {"", "hosts", false, false},
+      // Without its files a "db" source is unavailable and passed over,
+      // unless an action says what then.
+      {"services:       db files\n", "services", true, true, false},
+      {"services: db db files dns\n", "services", true, false, false},
+      {"services: db [UNAVAIL=return] files\n", "services", false, true, false},
+      {"services: db\n", "services", false, false, false},
+      {"services: db dns files\n", "services", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.database) + " in \"" + c.text + "\"");
-    NssOrder o = ParseNssOrder(c.text, c.database);
+    NssOrder o = ParseNssOrder(c.text, c.database, c.db_files);
     EXPECT_EQ(o.files_first, c.files_first);
     EXPECT_EQ(o.local_only, c.local_only);
   }
