@@ -155,7 +155,9 @@ TEST_F(LookupTest, HostsOutsideTheFileGoToTheSystemResolver) {
   ASSERT_EQ(WSAGETASYNCERROR(dotted.lParam), 0);
   EXPECT_EQ(At(Hostent()->h_addr), Addr("127.0.0.1"));
   EXPECT_EQ(Hostent()->h_addr_list[1], nullptr);
-  Note unknown = Host("no-such-host.invalid");
+  // A name the system's resolver rejects without asking a name server (it
+  // has an empty label): the lookup goes there and stays on this machine.
+  Note unknown = Host("no-such..host");
   EXPECT_EQ(WSAGETASYNCERROR(unknown.lParam), WSAHOST_NOT_FOUND);
   Note empty = Host("");
   EXPECT_EQ(WSAGETASYNCERROR(empty.lParam), WSAHOST_NOT_FOUND);
@@ -309,13 +311,14 @@ TEST_F(LookupTest, AbandonedLookupNeverWritesIntoItsBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto heap = std::make_unique<char[]>(MAXGETHOSTSTRUCT);
-    HANDLE task = WSAAsyncGetHostByName(hwnd, WM_REPLY, "clocktest", heap.get(), MAXGETHOSTSTRUCT);
+    // A dotted address: answered on the machine whatever files there are.
+    HANDLE task = WSAAsyncGetHostByName(hwnd, WM_REPLY, "127.0.0.2", heap.get(), MAXGETHOSTSTRUCT);
     ASSERT_NE(task, 0);
     ASSERT_TRUE(w16test::AwaitHungLookups(1, 5000));
     if (c.reset) {
       w16test::ResetPlatform();
       SocketTest::SetUp();
-      setenv("CLOCKWELL_HOSTS", WriteFile("hosts", "127.0.0.2 clocktest\n").c_str(), 1);
+      setenv("CLOCKWELL_HOSTS", WriteFile("hosts-after-reset", "127.0.0.2 clocktest\n").c_str(), 1);
       w16test::LookupsOnThreads(true);
     } else {
       EXPECT_EQ(WSACancelAsyncRequest(task), 0);
