@@ -40,9 +40,8 @@ struct LoopState {
   int display_watch = 0;  // a display's own descriptor, which is no outside work
   std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
   std::vector<std::function<void()>> cross_calls;
-  int wake_fd = -1;
+  int wake_fd = -1;  // made by ExpectWakeups: most runs never need one
 
-  LoopState() { wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
   ~LoopState() {
     if (wake_fd >= 0) close(wake_fd);
   }
@@ -81,8 +80,17 @@ bool WaitOnce(int timeout_ms) {
   LoopState& s = S();
   std::vector<pollfd> fds;
   std::vector<int> ids;
-  fds.push_back(pollfd{s.wake_fd, POLLIN, 0});
+  fds.push_back(pollfd{s.wake_fd, static_cast<short>(s.wake_fd >= 0 ? POLLIN : 0), 0});
   ids.push_back(0);
+  bool queued;
+  {
+    // A call queued by the loop's own thread has no descriptor to wake it:
+    // look without waiting, and count it as activity, so that the caller
+    // runs it before the simulated clock may move.
+    std::lock_guard<std::mutex> lock(s.cross_lock);
+    queued = !s.cross_calls.empty();
+  }
+  if (queued) timeout_ms = 0;
   for (auto& [id, w] : s.watches) {
     if (w.events == 0) continue;
     fds.push_back(pollfd{w.fd, w.events, 0});
@@ -93,7 +101,7 @@ bool WaitOnce(int timeout_ms) {
   TheDisplay().Wait(fds, timeout_ms);
   // Messages dispatched inside the wait (by a display's own modal loop) may
   // have left a quit, a paint or a timer to look at.
-  bool activity = s.posted.size() != before || s.pumped != pumped;
+  bool activity = queued || s.posted.size() != before || s.pumped != pumped;
   if (fds[0].revents) {
     uint64_t v;
     ssize_t r = read(s.wake_fd, &v, sizeof v);
@@ -199,9 +207,15 @@ void EventLoop::RunOnLoop(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(s.cross_lock);
     s.cross_calls.push_back(std::move(fn));
   }
+  if (s.wake_fd < 0) return;  // the loop's own thread: it looks before it waits
   uint64_t one = 1;
   ssize_t r = write(s.wake_fd, &one, sizeof one);
   (void)r;
+}
+
+void EventLoop::ExpectWakeups() {
+  LoopState& s = S();
+  if (s.wake_fd < 0) s.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 EventLoop& Loop() {
