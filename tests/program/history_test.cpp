@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryTest, ::testing::ValuesIn(kCases),
 
 TEST_F(ProgramTest, HistorySelectChecksCopiesAndPostsOpen) {
   WriteSettings("[Pellaro]\nTimeServer=current\nAddSeconds=15\nHost1=first\nHost2=second\n");
+  // The queries the two posted Opens start end at their first step, so no
+  // name goes to the machine's resolver.
+  w16test::FailNext(w16test::Op::GetServByName, 2, 11004);
   screen().Then([&] {
     HMENU popup = GetSubMenu(GetMenu(MainWindow), 0);
     HistorySelect(MainWindow, WM_COMMAND, 11, 0);
@@ -101,6 +104,8 @@ TEST_F(ProgramTest, HistorySelectChecksCopiesAndPostsOpen) {
     HistorySelect(MainWindow, WM_COMMAND, 11, 0);
     EXPECT_EQ(w16test::PostedMessages().size(), before + 1);
   });
+  screen().Answer(IDOK);
+  screen().Answer(IDOK);
   EXPECT_EQ(Run(), 0);
 }
 
