@@ -72,8 +72,11 @@ void PutPadded(Output& out, const Field& field, const char* text, int length) {
 
 void PutText(Output& out, const Field& field, const char* text) {
   if (!text) text = "(null)";
+  // Counted up to the width as well as the cap: a text wider than its field
+  // gets no padding, even where the cap cuts it.
+  int enough = field.width > kMaxText ? field.width : kMaxText;
   int length = 0;
-  while (text[length] && (field.precision < 0 || length < field.precision) && length < kMaxText) ++length;
+  while (text[length] && (field.precision < 0 || length < field.precision) && length < enough) ++length;
   PutPadded(out, field, text, length);
 }
 

@@ -145,6 +145,9 @@ TEST_F(WsprintfTest, OutputIsCappedAt1024WithTerminator) {
       {"long argument", "%s", long_text.c_str(), 'h'},
       {"wide field", "%2000s", "x", ' '},
       {"wide precision", "%.2000s", long_text.c_str(), 'h'},
+      // Found by fuzz_wsprintf: the text was counted only up to the cap, so
+      // a field narrower than the text but wider than the cap was padded.
+      {"text wider than a field past the cap", "%1040s", long_text.c_str(), 'h'},
       {"long format text", long_format, nullptr, 'f'},
       {"exactly full", std::string(1023, 'e'), nullptr, 'e'},
   };
