@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fuzz/targets.h"
 
 namespace {
@@ -26,6 +27,8 @@ const Target kTargets[] = {
     {"inet_addr", fuzz::InetAddr, false}, {"tz", fuzz::Tz, false},             {"wsprintf", fuzz::Wsprintf, false},
     {"reply", fuzz::Reply, true},
 };
+
+PRINT_CASE_AS_NAME(Target)
 
 [[noreturn]] void Throw(const std::string& what) { throw std::runtime_error(what); }
 
