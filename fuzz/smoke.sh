@@ -42,8 +42,9 @@ pids=()
 for name in "${targets[@]}"; do
   work="$out/$name/corpus"
   mkdir -p "$work"
-  cp fuzz/corpus/"$name"/* "$work"/
-  [ -d fuzz/regressions/"$name" ] && cp fuzz/regressions/"$name"/* "$work"/
+  for saved in fuzz/corpus/"$name" fuzz/regressions/"$name"; do
+    [ -d "$saved" ] && find "$saved" -maxdepth 1 -type f -exec cp {} "$work"/ \;
+  done
   dict=()
   [ -f fuzz/dict/"$name".dict ] && dict=(-dict="$PWD/fuzz/dict/$name.dict")
   (cd "$out/$name" && exec "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
