@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,20 +47,28 @@ void WriteText(const std::string& path, const std::string& text) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-}  // namespace
+struct Query {
+  std::string bytes;
+  // What the query left: the log, the boxes and clock sets that came while
+  // it ran, and what was still open when it ended.
+  std::vector<std::string> log;
+  std::vector<w16test::BoxRecord> boxes;
+  std::vector<int64_t> sets;
+  int64_t start = 0;    // the calendar when it began
+  int64_t elapsed = 0;  // how long it took on the simulated clock, if no set hides it
+  int busy = -1;
+  size_t sockets = 99, timers = 99, lookups = 99;
+};
 
-void Reply(const uint8_t* data, size_t size) {
-  Input in(data, size);
-  uint8_t flags = in.Byte();
-  auto correction = static_cast<int16_t>((in.Byte() << 8) | in.Byte());
-  std::string bytes = in.Rest();
-  bool tcp = flags & 1;
-  bool update = flags & 2;
-  bool reset = tcp && (flags & 4);
-  bool twice = !tcp && (flags & 8);
+struct Mode {
+  bool tcp, update, reset, twice;
+  int16_t correction;
+};
 
+// The whole program, one query after another from the window, each
+// answered with its own bytes.
+void RunQueries(const Mode& m, std::vector<Query>& queries) {
   ReplyServer& server = Server();
-  server.Set(bytes, reset, twice);
   const std::string& dir = ScratchDir();
   setenv("CLOCKWELL_PROFILE_DIR", dir.c_str(), 1);
   setenv("TZ", "GMT0", 1);
@@ -68,9 +77,9 @@ void Reply(const uint8_t* data, size_t size) {
   WriteText(dir + "/hosts", "127.0.0.1 timehost\n");
   setenv("CLOCKWELL_SERVICES", (dir + "/services").c_str(), 1);
   setenv("CLOCKWELL_HOSTS", (dir + "/hosts").c_str(), 1);
-  WriteText(dir + "/VESKORN.INI", "[Pellaro]\nTimeServer=127.0.0.1\nUseTCP=" + std::to_string(tcp) +
-                                      "\nUpdateSysTime=" + std::to_string(update) +
-                                      "\nAddSeconds=" + std::to_string(correction) +
+  WriteText(dir + "/VESKORN.INI", "[Pellaro]\nTimeServer=127.0.0.1\nUseTCP=" + std::to_string(m.tcp) +
+                                      "\nUpdateSysTime=" + std::to_string(m.update) +
+                                      "\nAddSeconds=" + std::to_string(m.correction) +
                                       "\nTCPTimeout=" + std::to_string(kWatchdogSeconds) + "\n");
 
   // A fresh platform and program, as a new process would have.
@@ -80,39 +89,55 @@ void Reply(const uint8_t* data, size_t size) {
   w16test::UseSimulatedClock(kClockStart);
   w16::InstallResources(ProgramResources(), ProgramResourceCount());
 
-  std::vector<std::string> log;
-  int busy = -1;
-  size_t sockets = 99, timers = 99, lookups = 99;
-  screen.Menu(IDM_OPEN);
-  screen.Answer(IDOK);  // a box, if one comes, is read and closed
-  screen.Answer(IDOK);  // and a second one, which must not come
-  screen.Until([] { return QueryBusy == 0; });
-  screen.Then([&] {
-    log = screen.Rows();
-    while (!log.empty() && log.back().empty()) log.pop_back();
-    busy = QueryBusy;
-    sockets = w16test::OpenSockets();
-    timers = w16test::TimerCount();
-    lookups = w16test::PendingLookups();
-  });
+  for (Query& q : queries) {
+    auto boxes_before = std::make_shared<size_t>(0);
+    auto sets_before = std::make_shared<size_t>(0);
+    screen.Then([&, boxes_before, sets_before] {
+      server.Set(q.bytes, m.reset, m.twice);
+      *boxes_before = screen.Boxes().size();
+      *sets_before = w16test::SimSets().size();
+      q.start = w16test::SimCalendar();
+    });
+    screen.Menu(IDM_OPEN);
+    screen.Answer(IDOK);  // a box, if one comes, is read and closed
+    screen.Answer(IDOK);  // and a second one, which must not come
+    screen.Until([] { return QueryBusy == 0; });
+    screen.Then([&, boxes_before, sets_before] {
+      q.log = screen.Rows();
+      while (!q.log.empty() && q.log.back().empty()) q.log.pop_back();
+      q.boxes.assign(screen.Boxes().begin() + static_cast<long>(*boxes_before), screen.Boxes().end());
+      q.sets.assign(w16test::SimSets().begin() + static_cast<long>(*sets_before), w16test::SimSets().end());
+      q.elapsed = q.sets.empty() ? w16test::SimCalendar() - q.start : 0;
+      q.busy = QueryBusy;
+      q.sockets = w16test::OpenSockets();
+      q.timers = w16test::TimerCount();
+      q.lookups = w16test::PendingLookups();
+    });
+  }
   std::string line;
   FUZZ_CHECK(WinMain(w16::kTaskInstance, 0, line.data(), SW_SHOWNORMAL) == 0, "exit code");
   FUZZ_CHECK(w16test::ClockIsSimulated(), "the real clock is in use");
-  // How long the query took on the simulated clock; a clock that was set
-  // no longer tells, but then no time-out came either.
-  int64_t elapsed = w16test::SimSets().empty() ? w16test::SimCalendar() - kClockStart : 0;
+  FUZZ_CHECK(!screen.Stuck(), "the program got stuck");
+}
 
+// One query's report against its bytes.
+void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
+  const std::string& bytes = q.bytes;
+  const bool tcp = m.tcp, update = m.update, reset = m.reset;
+  const int16_t correction = m.correction;
+  const auto& boxes = q.boxes;
+  const auto& sets = q.sets;
+  const auto& log = q.log;
+  const int64_t elapsed = q.elapsed;
   std::string shown;
   for (const auto& l : log) shown += "\n  " + l;
-  auto& boxes = screen.Boxes();
-  std::string what = std::string(tcp ? "TCP" : "UDP") + " reply of " + std::to_string(bytes.size()) + " bytes;";
+  std::string what = which + std::string(tcp ? "TCP" : "UDP") + " reply of " + std::to_string(bytes.size()) + " bytes;";
   for (const auto& b : boxes) what += " box \"" + b.text + "\";";
   what += " log:" + shown;
-  FUZZ_CHECK(!screen.Stuck(), "the program got stuck; " + what);
-  FUZZ_CHECK(busy == 0, "the query did not end; " + what);
-  FUZZ_CHECK(sockets == 0 && timers == 0 && lookups == 0,
-             "left behind: " + std::to_string(sockets) + " sockets, " + std::to_string(timers) + " timers, " +
-                 std::to_string(lookups) + " lookups; " + what);
+  FUZZ_CHECK(q.busy == 0, "the query did not end; " + what);
+  FUZZ_CHECK(q.sockets == 0 && q.timers == 0 && q.lookups == 0,
+             "left behind: " + std::to_string(q.sockets) + " sockets, " + std::to_string(q.timers) + " timers, " +
+                 std::to_string(q.lookups) + " lookups; " + what);
 
   int time_lines = 0, set_lines = 0;
   std::string difference;
@@ -121,7 +146,6 @@ void Reply(const uint8_t* data, size_t size) {
     if (StartsWith(l, "System time set to ")) ++set_lines;
     if (StartsWith(l, "The difference is ")) difference = l;
   }
-  const auto& sets = w16test::SimSets();
   // Known fault, mended on the engine's branch: closing the socket reports
   // a failed shutdown or drain (a reset connection, a second datagram too
   // long) as a box of its own, besides the query's own outcome. That one
@@ -170,10 +194,48 @@ void Reply(const uint8_t* data, size_t size) {
   FUZZ_CHECK(time_lines == 1, "the time is not reported; " + what);
   // The difference from the clock, at some moment of the query.
   long shown_difference = std::atol(difference.c_str() + std::strlen("The difference is "));
-  auto earliest = static_cast<int32_t>(static_cast<uint32_t>(kClockStart) - static_cast<uint32_t>(server_time));
+  auto earliest = static_cast<int32_t>(static_cast<uint32_t>(q.start) - static_cast<uint32_t>(server_time));
   auto spread = static_cast<uint32_t>(static_cast<int32_t>(shown_difference)) - static_cast<uint32_t>(earliest);
   FUZZ_CHECK(spread <= static_cast<uint32_t>(std::max<int64_t>(elapsed, 0)),
              "difference " + std::to_string(shown_difference) + ", not " + std::to_string(earliest) + "; " + what);
+}
+
+}  // namespace
+
+void Reply(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  uint8_t flags = in.Byte();
+  Mode m;
+  m.correction = static_cast<int16_t>((in.Byte() << 8) | in.Byte());
+  m.tcp = flags & 1;
+  m.update = flags & 2;
+  m.reset = m.tcp && (flags & 4);
+  m.twice = !m.tcp && (flags & 8);
+  std::vector<Query> queries(1);
+  queries[0].bytes = in.Rest();
+  RunQueries(m, queries);
+  CheckQuery(m, queries[0], "");
+}
+
+void Replies(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  uint8_t flags = in.Byte();
+  Mode m;
+  m.correction = static_cast<int16_t>((in.Byte() << 8) | in.Byte());
+  m.tcp = flags & 1;
+  m.update = flags & 2;
+  m.reset = m.tcp && (flags & 4);
+  m.twice = !m.tcp && (flags & 8);
+  size_t first = in.Byte();
+  std::vector<Query> queries(2);
+  std::string rest = in.Rest();
+  queries[0].bytes = rest.substr(0, std::min(first, rest.size()));
+  queries[1].bytes = rest.substr(std::min(first, rest.size()));
+  RunQueries(m, queries);
+  // The second query's report depends on its own bytes only, whatever
+  // the first one left.
+  CheckQuery(m, queries[0], "first query: ");
+  CheckQuery(m, queries[1], "second query: ");
 }
 
 }  // namespace fuzz

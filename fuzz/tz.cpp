@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "fuzz/targets.h"
 #include "w16crt.h"
@@ -121,13 +122,33 @@ void CheckLocal(w16crt::time_t t) {
   }
 }
 
+// Any format: in a buffer of any size the text is all there or not at all,
+// and nothing is written past the buffer.
+void CheckFormat(w16crt::time_t t, const std::string& format) {
+  w16crt::tm f = *w16crt::localtime(&t);
+  std::vector<char> big(format.size() * 8 + 64);
+  size_t n = w16crt::strftime(big.data(), big.size(), format.c_str(), &f);
+  FUZZ_CHECK(n > 0 || big[0] == '\0', "strftime gave 0 and left text");
+  std::string full(big.data(), n);
+  FUZZ_CHECK(std::strlen(big.data()) == n, "strftime's count is not its length");
+  if (n == 0) return;  // nothing of the format, or it did not fit even there
+  for (size_t size = n > 8 ? n - 8 : 1; size <= n + 1; ++size) {
+    std::unique_ptr<char[]> out(new char[size]);
+    size_t m = w16crt::strftime(out.get(), size, format.c_str(), &f);
+    if (size > n) FUZZ_CHECK(m == n && full == out.get(), "strftime into " + std::to_string(size) + " bytes");
+    else FUZZ_CHECK(m == 0 && out[0] == '\0', "strftime of " + std::to_string(n) + " into " + std::to_string(size));
+  }
+}
+
 }  // namespace
 
 void Tz(const uint8_t* data, size_t size) {
   Input in(data, size);
   auto t = static_cast<w16crt::time_t>(in.Uint32());
   uint8_t unset = in.Byte();
-  std::string tz = UpToNul(in.Rest());
+  std::string rest = in.Rest();
+  std::string tz = UpToNul(rest);
+  std::string format = tz.size() < rest.size() ? UpToNul(rest.substr(tz.size() + 1)) : "";
   if (unset == 0xFF) unsetenv("TZ");
   else setenv("TZ", tz.c_str(), 1);
   w16crt::tzset();
@@ -136,6 +157,7 @@ void Tz(const uint8_t* data, size_t size) {
   // Either side of the time too: the round trip around a change of rule.
   CheckLocal(static_cast<w16crt::time_t>(static_cast<uint32_t>(t) + 3600u));
   CheckLocal(static_cast<w16crt::time_t>(static_cast<uint32_t>(t) - 1u));
+  if (!format.empty()) CheckFormat(t, format);
 }
 
 }  // namespace fuzz
