@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fuzz/targets.h"
@@ -20,7 +21,10 @@
 namespace fuzz {
 namespace {
 
+// What a read gives for a key it does not find; any value a file holds
+// could equal one default, not both.
 const char kMissing[] = "\x7f(missing)";
+const char kAbsent[] = "\x7f(absent)";
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -51,14 +55,20 @@ std::vector<std::string> List(const char* section, const char* file) {
   return names;
 }
 
-// The value, checked in every buffer size up to one past its length.
-std::string Read(const std::string& section, const std::string& key, const char* file, bool sizes = false) {
+// The value, or nothing for a key that is not there; with `sizes` also
+// checked in every buffer size up to one past its length.
+std::optional<std::string> Read(const std::string& section, const std::string& key, const char* file,
+                                bool sizes = false) {
   std::vector<char> buf(8192);
   int n = GetPrivateProfileString(section.c_str(), key.c_str(), kMissing, buf.data(), static_cast<int>(buf.size()),
                                   file);
   FUZZ_CHECK(n >= 0 && static_cast<size_t>(n) < buf.size() && std::strlen(buf.data()) == static_cast<size_t>(n),
              "the count is not the length read");
   std::string value(buf.data(), static_cast<size_t>(n));
+  if (value == kMissing) {
+    GetPrivateProfileString(section.c_str(), key.c_str(), kAbsent, buf.data(), static_cast<int>(buf.size()), file);
+    if (std::string(buf.data()) == kAbsent) return std::nullopt;
+  }
   if (sizes) {
     for (int size = 1; size <= n + 1 && size <= 64; ++size) {
       std::unique_ptr<char[]> small(new char[static_cast<size_t>(size)]);  // exactly: ASan sees an overrun
@@ -82,7 +92,7 @@ UINT Int16Of(const std::string& v) {
   return n & 0xFFFF;
 }
 
-using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
+using Snapshot = std::map<std::pair<std::string, std::string>, std::optional<std::string>>;
 
 // Every key of every section, each checked as it is read.
 Snapshot ReadAll(const char* file, bool deep) {
@@ -90,12 +100,12 @@ Snapshot ReadAll(const char* file, bool deep) {
   for (const std::string& section : List(nullptr, file)) {
     for (const std::string& key : List(section.c_str(), file)) {
       if (deep) FUZZ_CHECK(key == Trim(key) && !key.empty(), "key name \"" + key + "\"");
-      std::string value = Read(section, key, file, deep);
-      if (deep) FUZZ_CHECK(value != kMissing, "listed key " + section + "/" + key + " does not read");
-      FUZZ_CHECK(value.find('\r') == std::string::npos, "a value holding a CR");
+      std::optional<std::string> value = Read(section, key, file, deep);
+      if (deep) FUZZ_CHECK(value, "listed key " + section + "/" + key + " does not read");
+      FUZZ_CHECK(!value || value->find('\r') == std::string::npos, "a value holding a CR");
       if (deep) {
-        FUZZ_CHECK(GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, file) == Int16Of(value),
-                   "number of \"" + value + "\"");
+        FUZZ_CHECK(GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, file) == Int16Of(*value),
+                   "number of \"" + *value + "\"");
         FUZZ_CHECK(Read(SwapCase(section), SwapCase(key), file) == value, "names in another case");
       }
       all.emplace(std::make_pair(section, key), value);
@@ -168,7 +178,7 @@ void Profile(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Read(section, key, file) == value, "written value does not read back");
     FUZZ_CHECK(Read(SwapCase(section), SwapCase(key), file) == value, "written value under other case");
   }
-  if (ok && kind == 0 && Holdable(section, key, "")) FUZZ_CHECK(Read(section, key, file) == kMissing, "deleted key");
+  if (ok && kind == 0 && Holdable(section, key, "")) FUZZ_CHECK(!Read(section, key, file), "deleted key");
   if (ok && kind == 1 && Holdable(section, "k", "")) FUZZ_CHECK(List(section.c_str(), file).empty(), "deleted section");
   if (plain) {
     for (const auto& [names, old] : before) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/lookup.h"
 #include "fuzz/targets.h"
 #include "w16api.h"
 
@@ -164,7 +165,8 @@ void TextFormat(Input& in) {
       expected += s.type;
     }
   }
-  FUZZ_CHECK(Call(format.c_str(), args, 0, false) == Cut(expected), "format \"" + format + "\"");
+  std::string got = Call(format.c_str(), args, 0, false);
+  FUZZ_CHECK(got == Cut(expected), "format " + Show(format) + " gave " + Show(got) + ", not " + Show(Cut(expected)));
 }
 
 // One numeric or character conversion with flags, width and precision.

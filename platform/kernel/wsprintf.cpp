@@ -55,11 +55,15 @@ struct Field {
   int precision = -1;  // none given
 };
 
-// Widths beyond the cap only produce text that is dropped.
+// A count stops growing once it passes any text a caller can pass, so it
+// never overflows; below that it is read whole, since a width or precision
+// past the cap still decides how much of a long text is padded or cut.
+constexpr int kMaxCount = 1 << 24;
+
 int ReadCount(const char*& p) {
   int n = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
-    if (n <= kMaxText) n = n * 10 + (*p - '0');
+    if (n <= kMaxCount) n = n * 10 + (*p - '0');
   return n;
 }
 

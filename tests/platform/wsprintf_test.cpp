@@ -163,6 +163,18 @@ TEST_F(WsprintfTest, OutputIsCappedAt1024WithTerminator) {
   }
 }
 
+// Found by fuzz_wsprintf: a width or precision stopped being read once past
+// the cap, so "%12290s" was read as "%1229s" and a long text padded less.
+TEST_F(WsprintfTest, WidthAndPrecisionPastTheCapAreReadWhole) {
+  const std::string text300(300, 'h');
+  const std::string text1250(1250, 'h');
+  char buf[1100];
+  EXPECT_EQ(wsprintf(buf, "%12290s", text300.c_str()), 1023);
+  EXPECT_EQ(std::strspn(buf, " "), 1023u) << "12290 wide: nothing but blanks fits";
+  EXPECT_EQ(wsprintf(buf, "%1300.12290s", text1250.c_str()), 1023);
+  EXPECT_EQ(std::strspn(buf, " "), 50u) << "the whole text in a field of 1300";
+}
+
 TEST_F(WsprintfTest, NullFormatGivesEmptyText) {
   char buf[8] = "xxxxxxx";
   EXPECT_EQ(wsprintf(buf, nullptr), 0);
