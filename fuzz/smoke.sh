@@ -47,7 +47,9 @@ for name in "${targets[@]}"; do
   done
   dict=()
   [ -f fuzz/dict/"$name".dict ] && dict=(-dict="$PWD/fuzz/dict/$name.dict")
-  (cd "$out/$name" && exec "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  # The target's own scratch files (ScratchDir) stay under $out as well,
+  # even when a crash ends it before it can clear them away.
+  (cd "$out/$name" && TMPDIR="$out/$name" exec "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
      -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$out/$name/" "$work" \
      >"$out/$name/log" 2>&1) &
   pids+=($!)

@@ -17,26 +17,26 @@ namespace {
 
 constexpr size_t kCap = 1023;  // characters; the buffer holds one more
 
-struct Spec {
+struct Conversion {
   bool left = false, alt = false, zero = false, is_long = false;
   long width = 0;
   long precision = -1;
   char type = 0;
 };
 
-std::string Pad(const std::string& body, const Spec& s, char fill = ' ') {
+std::string Pad(const std::string& body, const Conversion& s, char fill = ' ') {
   if (s.width <= static_cast<long>(body.size())) return body;
   std::string pad(static_cast<size_t>(s.width) - body.size(), fill);
   return s.left ? body + pad : pad + body;
 }
 
-std::string Text(const std::string& arg, const Spec& s) {
+std::string Text(const std::string& arg, const Conversion& s) {
   std::string t = arg;
   if (s.precision >= 0 && static_cast<size_t>(s.precision) < t.size()) t.resize(static_cast<size_t>(s.precision));
   return Pad(t, s);
 }
 
-std::string Number(uint32_t raw, const Spec& s) {
+std::string Number(uint32_t raw, const Conversion& s) {
   bool negative = false;
   uint32_t magnitude;
   int base = s.type == 'x' || s.type == 'X' ? 16 : 10;
@@ -79,7 +79,7 @@ std::string Call(const char* format, const std::vector<const char*>& texts, uint
 std::string Cut(const std::string& s) { return s.size() > kCap ? s.substr(0, kCap) : s; }
 
 // Reads one conversion after its '%'; returns false at the format's end.
-bool ReadSpec(const char*& p, Spec* s) {
+bool ReadConversion(const char*& p, Conversion* s) {
   for (;; ++p) {
     if (*p == '-') s->left = true;
     else if (*p == '#') s->alt = true;
@@ -125,7 +125,7 @@ void HostName(Input& in) {
     std::string got = Call(f.format, args, 0, false);
     FUZZ_CHECK(got == Cut(f.before + host + f.after), std::string("format ") + f.format);
   }
-  Spec s;
+  Conversion s;
   s.left = width & 0x80;
   s.width = (width & 0x7F) * 16;  // up to past the cap
   s.precision = precision == 0xFF ? -1 : precision * 8;
@@ -151,8 +151,8 @@ void TextFormat(Input& in) {
       continue;
     }
     ++p;
-    Spec s;
-    if (!ReadSpec(p, &s)) break;
+    Conversion s;
+    if (!ReadConversion(p, &s)) break;
     if (std::strchr("cdiuxX", s.type)) return;  // would take a number: not this mode's
     // Past the cap the rest is dropped, but its conversions still take
     // their arguments.
@@ -176,7 +176,7 @@ void NumberFormat(Input& in) {
   uint8_t precision = in.Byte();
   uint32_t value = in.Uint32();
   static const char kTypes[] = "diuxXc";
-  Spec s;
+  Conversion s;
   s.left = flags & 1;
   s.alt = flags & 2;
   s.zero = flags & 4;
