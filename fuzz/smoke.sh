@@ -37,6 +37,14 @@ for f in "$dir"/fuzz/fuzz_*; do
 done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $dir/fuzz"; exit 1; }
 
+# The targets' own scratch files (their profile and services files, which a
+# write syncs) go to memory where there is some, and always go away, even
+# when a crash ends a target before it can clear them.
+scratch_base=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_base=/dev/shm
+scratch=$(mktemp -d "$scratch_base/clockwell-fuzz-scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 # All at once: each is one process, and the whole smoke takes one period.
 pids=()
 for name in "${targets[@]}"; do
@@ -47,9 +55,8 @@ for name in "${targets[@]}"; do
   done
   dict=()
   [ -f fuzz/dict/"$name".dict ] && dict=(-dict="$PWD/fuzz/dict/$name.dict")
-  # The target's own scratch files (ScratchDir) stay under $out as well,
-  # even when a crash ends it before it can clear them away.
-  (cd "$out/$name" && TMPDIR="$out/$name" exec "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  mkdir -p "$scratch/$name"
+  (cd "$out/$name" && TMPDIR="$scratch/$name" exec "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
      -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$out/$name/" "$work" \
      >"$out/$name/log" 2>&1) &
   pids+=($!)
