@@ -10,6 +10,8 @@ bash scripts/deps.sh
 jobs=$(nproc)
 bash scripts/build.sh build
 bash scripts/build.sh build-asan -DCLOCKWELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# Fuzz targets: built with clang in a directory of their own, run at the end.
+bash fuzz/smoke.sh build build-fuzz
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -43,4 +45,6 @@ echo "== tests =="
 "${drop_clock[@]}" ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 "${drop_clock[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE gui || status=1
+echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each =="
+"${drop_clock[@]}" bash fuzz/smoke.sh run build-fuzz || status=1
 exit $status

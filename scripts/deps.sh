@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
           libx11-dev xvfb xdotool xclip x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
           procps netbase
-          desktop-file-utils appstream man-db lintian dpkg-dev file)
+          desktop-file-utils appstream man-db lintian dpkg-dev file
+          clang libclang-rt-14-dev)  # the fuzz targets: clang and its libFuzzer and sanitizer run times
 
 missing=()
 for p in "${packages[@]}"; do

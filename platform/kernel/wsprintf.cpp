@@ -55,11 +55,15 @@ struct Field {
   int precision = -1;  // none given
 };
 
-// Widths beyond the cap only produce text that is dropped.
+// A count stops growing once it passes any text a caller can pass, so it
+// never overflows; below that it is read whole, since a width or precision
+// past the cap still decides how much of a long text is padded or cut.
+constexpr int kMaxCount = 1 << 24;
+
 int ReadCount(const char*& p) {
   int n = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
-    if (n <= kMaxText) n = n * 10 + (*p - '0');
+    if (n <= kMaxCount) n = n * 10 + (*p - '0');
   return n;
 }
 
@@ -72,8 +76,11 @@ void PutPadded(Output& out, const Field& field, const char* text, int length) {
 
 void PutText(Output& out, const Field& field, const char* text) {
   if (!text) text = "(null)";
+  // Counted up to the width as well as the cap: a text wider than its field
+  // gets no padding, even where the cap cuts it.
+  int enough = field.width > kMaxText ? field.width : kMaxText;
   int length = 0;
-  while (text[length] && (field.precision < 0 || length < field.precision) && length < kMaxText) ++length;
+  while (text[length] && (field.precision < 0 || length < field.precision) && length < enough) ++length;
   PutPadded(out, field, text, length);
 }
 

@@ -27,11 +27,14 @@ void ForEachLine(const std::string& text, Fn fn) {
       std::string line = text.substr(pos, end - pos);
       line = line.substr(0, line.find('#'));
       std::vector<std::string> words;
+      // strchr would find a NUL byte in its own terminator: test blanks
+      // one by one, so a NUL stays part of its word.
+      auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
       size_t i = 0;
       while (i < line.size()) {
-        while (i < line.size() && std::strchr(" \t\r\f\v", line[i])) ++i;
+        while (i < line.size() && blank(line[i])) ++i;
         size_t start = i;
-        while (i < line.size() && !std::strchr(" \t\r\f\v", line[i])) ++i;
+        while (i < line.size() && !blank(line[i])) ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
       }
       if (!words.empty() && fn(words)) return;

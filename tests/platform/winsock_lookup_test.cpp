@@ -149,6 +149,29 @@ TEST_F(LookupTest, HostFromTheHostsFileKeepsItsOrderWithoutRepeats) {
   }
 }
 
+// Found by fuzz_services and fuzz_hosts: a NUL byte split a word in two, as
+// if it were a blank (strchr finds the terminator), so "tim\0server" gave
+// an alias "server". It is part of its word; the entry shows the word cut
+// at it, as a C string must.
+TEST_F(LookupTest, NulByteInAFileIsNoBlank) {
+  const char services[] = "time 37/tcp tim\0server\n";
+  setenv("CLOCKWELL_SERVICES", WriteFile("services-nul", std::string(services, sizeof services - 1)).c_str(), 1);
+  EXPECT_EQ(WSAGETASYNCERROR(Service("server", "tcp").lParam), WSANO_DATA);
+  Note n = Service("time", "tcp");
+  ASSERT_EQ(WSAGETASYNCERROR(n.lParam), 0);
+  ASSERT_NE(Serv()->s_aliases[0], nullptr);
+  EXPECT_STREQ(Serv()->s_aliases[0], "tim");
+  EXPECT_EQ(Serv()->s_aliases[1], nullptr);
+
+  const char hosts[] = "127.0.0.2 clocktest al\0ias\n";
+  setenv("CLOCKWELL_HOSTS", WriteFile("hosts-nul", std::string(hosts, sizeof hosts - 1)).c_str(), 1);
+  n = Host("clocktest");
+  ASSERT_EQ(WSAGETASYNCERROR(n.lParam), 0);
+  ASSERT_NE(Hostent()->h_aliases[0], nullptr);
+  EXPECT_STREQ(Hostent()->h_aliases[0], "al");
+  EXPECT_EQ(Hostent()->h_aliases[1], nullptr);
+}
+
 TEST_F(LookupTest, HostsOutsideTheFileGoToTheSystemResolver) {
   setenv("CLOCKWELL_HOSTS", WriteFile("hosts", "127.0.0.2 clocktest\n").c_str(), 1);
   Note dotted = Host("127.0.0.1");

@@ -145,6 +145,9 @@ TEST_F(WsprintfTest, OutputIsCappedAt1024WithTerminator) {
       {"long argument", "%s", long_text.c_str(), 'h'},
       {"wide field", "%2000s", "x", ' '},
       {"wide precision", "%.2000s", long_text.c_str(), 'h'},
+      // Found by fuzz_wsprintf: the text was counted only up to the cap, so
+      // a field narrower than the text but wider than the cap was padded.
+      {"text wider than a field past the cap", "%1040s", long_text.c_str(), 'h'},
       {"long format text", long_format, nullptr, 'f'},
       {"exactly full", std::string(1023, 'e'), nullptr, 'e'},
   };
@@ -158,6 +161,18 @@ TEST_F(WsprintfTest, OutputIsCappedAt1024WithTerminator) {
     EXPECT_EQ(buf[0], c.first) << c.name;
     EXPECT_EQ(buf[1024], 'Z') << c.name;
   }
+}
+
+// Found by fuzz_wsprintf: a width or precision stopped being read once past
+// the cap, so "%12290s" was read as "%1229s" and a long text padded less.
+TEST_F(WsprintfTest, WidthAndPrecisionPastTheCapAreReadWhole) {
+  const std::string text300(300, 'h');
+  const std::string text1250(1250, 'h');
+  char buf[1100];
+  EXPECT_EQ(wsprintf(buf, "%12290s", text300.c_str()), 1023);
+  EXPECT_EQ(std::strspn(buf, " "), 1023u) << "12290 wide: nothing but blanks fits";
+  EXPECT_EQ(wsprintf(buf, "%1300.12290s", text1250.c_str()), 1023);
+  EXPECT_EQ(std::strspn(buf, " "), 50u) << "the whole text in a field of 1300";
 }
 
 TEST_F(WsprintfTest, NullFormatGivesEmptyText) {
