@@ -146,19 +146,10 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
     if (StartsWith(l, "System time set to ")) ++set_lines;
     if (StartsWith(l, "The difference is ")) difference = l;
   }
-  // Known fault, mended on the engine's branch: closing the socket reports
-  // a failed shutdown or drain (a reset connection, a second datagram too
-  // long) as a box of its own, besides the query's own outcome. That one
-  // box is left out of the count below until the mending is merged;
-  // CLOCKWELL_FUZZ_STRICT=1 counts it already.
-  static const bool strict = getenv("CLOCKWELL_FUZZ_STRICT") && std::string(getenv("CLOCKWELL_FUZZ_STRICT")) == "1";
-  std::vector<w16test::BoxRecord> counted(boxes.begin(), boxes.end());
-  bool shutdown_box = !counted.empty() && StartsWith(counted[0].text, "Error occurred during shutdown!");
-  if (!strict && shutdown_box) counted.erase(counted.begin());
-  FUZZ_CHECK(counted.size() <= 1, "more than one box for one query; " + what);
+  FUZZ_CHECK(boxes.size() <= 1, "more than one box for one query; " + what);
   FUZZ_CHECK(time_lines + set_lines <= 1, "more than one time reported; " + what);
   FUZZ_CHECK(sets.size() == static_cast<size_t>(set_lines), "clock sets and their report differ; " + what);
-  if (counted.empty()) {
+  if (boxes.empty()) {
     FUZZ_CHECK(time_lines + set_lines == 1 && !difference.empty(), "neither a time nor a box; " + what);
   } else {
     FUZZ_CHECK(set_lines == 0, "a box beside a clock that was set; " + what);
@@ -173,7 +164,7 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
                               (uint32_t{static_cast<uint8_t>(bytes[1])} << 16) |
                               (uint32_t{static_cast<uint8_t>(bytes[2])} << 8) | static_cast<uint8_t>(bytes[3])
                         : 0;
-  if (reset || waited || shutdown_box) return;
+  if (reset || waited) return;
   if (value == 0) {
     FUZZ_CHECK(boxes.size() == 1 && time_lines + set_lines == 0, "no time, yet no box; " + what);
     return;

@@ -152,13 +152,18 @@ void CloseTimeSocket(SOCKET s) {
     else ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
   }
   QueryState = QS_CLOSING;
+  // What the drain reads is thrown away, so a datagram too long for its
+  // buffer is just more of it, and a peer that reset or refused has nothing
+  // left to send: neither is a failure of the query that is ending.
   char drain[80];
   for (int rounds = 0; connected && rounds < 1000; ++rounds) {
     int n = recv(s, drain, sizeof drain, 0);
     if (n > 0) continue;
     if (n == SOCKET_ERROR) {
       int error = WSAGetLastError();
-      if (error != WSAEWOULDBLOCK) ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
+      if (error == WSAEMSGSIZE) continue;
+      if (error != WSAEWOULDBLOCK && error != WSAECONNRESET && error != WSAECONNREFUSED)
+        ReportError(IDS_NOSHUTDOWN, static_cast<INT16>(error));
     }
     break;
   }
