@@ -19,6 +19,7 @@ bool ChooseMenu(HWND hwnd, UINT id);
 bool ChooseSystemMenu(HWND hwnd, UINT sc);
 
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift = false);
+void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift = false);
 // Clicks a dialog control: a button is pressed, an edit box takes the focus.
 void Click(HWND control);
 void Char(HWND hwnd, char c);

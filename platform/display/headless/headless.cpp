@@ -17,6 +17,7 @@
 #include "user/input.h"
 #include "user/internal.h"
 #include "user/menu.h"
+#include "user/menu_tracking.h"
 #include "user/msgbox.h"
 #include "user/window.h"
 #include "w16headless.h"
@@ -356,6 +357,7 @@ void Screen::Key(UINT vk, bool alt, bool shift) {
                   [vk, alt, shift] {
                     HWND target = GetFocus() ? GetFocus() : MainOr(0);
                     w16::input::KeyDown(target, vk, alt, shift);
+                    w16::input::KeyUp(target, vk, alt, shift);
                   }));
 }
 
@@ -514,6 +516,11 @@ std::vector<MenuItemView> Screen::MenuItems(int popup, HWND hwnd) const {
 std::vector<MenuItemView> Screen::SystemMenuItems(HWND hwnd) const {
   w16::Window* w = w16::TheWindows().Get(MainOr(hwnd));
   return w ? ViewOf(w->sysmenu) : std::vector<MenuItemView>{};
+}
+
+MenuModeView Screen::MenuMode() const {
+  const w16::MenuTrack& t = w16::TrackedMenu();
+  return MenuModeView{t.hwnd != 0, t.system, t.bar, t.open, t.item};
 }
 
 HWND Screen::Dialog() const { return w16::OpenDialog(); }

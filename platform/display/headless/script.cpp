@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -20,6 +21,7 @@ const Name kKeys[] = {
     {"VK_SPACE", VK_SPACE}, {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT},     {"VK_END", VK_END},
     {"VK_HOME", VK_HOME},   {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
     {"VK_DOWN", VK_DOWN},   {"VK_DELETE", VK_DELETE}, {"VK_F4", VK_F4},       {"F4", VK_F4},
+    {"VK_MENU", VK_MENU},   {"VK_F10", VK_F10},     {"F10", VK_F10},
 };
 const Name kScroll[] = {{"SB_LINEUP", SB_LINEUP},     {"SB_LINEDOWN", SB_LINEDOWN},       {"SB_PAGEUP", SB_PAGEUP},
                         {"SB_PAGEDOWN", SB_PAGEDOWN}, {"SB_THUMBPOSITION", SB_THUMBPOSITION}, {"SB_THUMBTRACK", SB_THUMBTRACK},
@@ -82,6 +84,11 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
     for (int mods = 0; mods < 2 && (x == "alt" || x == "shift"); ++mods) {
       (x == "alt" ? out->alt : out->shift) = true;
       in >> x;
+    }
+    // A single letter or digit is its own key.
+    if (x.size() == 1 && std::isalnum(static_cast<unsigned char>(x[0]))) {
+      out->a = std::toupper(static_cast<unsigned char>(x[0]));
+      return true;
     }
     return need(Lookup(x, kKeys, &out->a), "a virtual key");
   }
