@@ -127,6 +127,13 @@ void OpenMenuTitle(HWND hwnd, bool system, int bar, bool highlight_first) {
   t.system = system;
   t.bar = system ? 0 : bar;
   HMENU popup = PopupOf(t);
+  if (system && popup) {
+    // Restore only for an icon, Minimize only for a window that is not one.
+    Window* w = TheWindows().Get(hwnd);
+    bool icon = w && w->minimized;
+    EnableMenuItem(popup, SC_RESTORE, MF_BYCOMMAND | (icon ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(popup, SC_MINIMIZE, MF_BYCOMMAND | (icon ? MF_GRAYED : MF_ENABLED));
+  }
   if (!popup) {
     // A command on the bar itself: chosen as it is opened.
     UINT id = GetMenuItemID(GetMenu(hwnd), bar);

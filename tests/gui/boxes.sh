@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Message boxes on an X display, and the program's messages flowing while
-# FLTK runs a loop of its own. The demo's box has OK and Cancel with Cancel
-# the default: Enter presses the focused button, Tab moves the focus, Esc is
+# Message boxes on an X display, and the program's messages flowing while a
+# popup menu is down. The demo's box has OK and Cancel with Cancel the
+# default: Enter presses the focused button, Tab moves the focus, Esc is
 # Cancel. With the Host popup open, a descriptor of the program that becomes
-# ready still gets its message dispatched, and a box opened then takes the
-# keyboard; the popup goes on afterwards. A window destroyed under its open
-# popup takes the popup with it.
+# ready still gets its message dispatched, and a box opened then ends menu
+# mode and takes the keyboard. A window destroyed under its open popup takes
+# the popup with it.
 set -u
 BUILD=$1
 SRC=$2
@@ -68,13 +68,17 @@ send "note during the popup"
 poll 50 output_has "note during the popup" || fail "nothing was dispatched while the popup was open"
 find_popup || fail "the popup closed by itself"
 
+# A box that comes up disables its owner, which leaves menu mode: the
+# popup goes, and the box has the keyboard.
 open_box
+poll 50 no_popup || fail "the popup stayed up over the box"
 shot box-over-popup
 xdotool key Return
 expect_answer 2
-find_popup || fail "the popup closed with the box"
 xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
-xdotool key Escape
+xdotool key alt+o
+poll 50 find_popup || fail "after the box Alt+O opened no popup"
+xdotool key Escape Escape
 poll 50 no_popup || fail "the popup does not take Esc after the box"
 
 send "note after the popup"

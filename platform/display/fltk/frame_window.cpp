@@ -14,6 +14,7 @@
 #include "display/fltk/x11.h"
 #include "kernel/resources.h"
 #include "user/input.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::fltk {
@@ -58,12 +59,19 @@ class ClientArea : public Fl_Widget {
       case FL_LEAVE:
         return 1;
       case FL_PUSH:
+        // A click beside the menu bar leaves menu mode.
+        if (TrackedMenu().hwnd == hwnd_) {
+          EndMenu();
+          waiter_.Nudge();
+        }
         take_focus();
         return 1;
       case FL_RELEASE:
         return 1;
       case FL_KEYBOARD:
         return frame_.Key();
+      case FL_KEYUP:
+        return frame_.KeyUp();
       default:
         return Fl_Widget::handle(event);
     }
@@ -87,8 +95,6 @@ FrameWindow::FrameWindow(Waiter& waiter, HWND hwnd)
 }
 
 FrameWindow::~FrameWindow() { hide(); }
-
-bool FrameWindow::MenuTracking() const { return menu_ && menu_->Tracking(); }
 
 void FrameWindow::ClientOrigin(int* cx, int* cy) const {
   *cx = x();
@@ -125,7 +131,7 @@ void FrameWindow::SyncGeometry() {
   int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
   int sb = (win->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   begin();
-  if (bar && !menu_) menu_ = new MenuBar(waiter_, hwnd_, 0, 0, W, bar);
+  if (bar && !menu_) menu_ = new MenuBar(*this, waiter_, hwnd_, 0, 0, W, bar);
   if (!client_) client_ = new ClientArea(*this, waiter_, hwnd_, 0, bar, W - sb, H - bar);
   if (sb && !scroll_) scroll_ = new ScrollBar(waiter_, hwnd_, W - sb, bar, sb, H - bar);
   end();
@@ -155,7 +161,11 @@ void FrameWindow::SyncShown() {
 }
 
 void FrameWindow::SyncMenu() {
-  if (menu_) menu_->Rebuild();
+  if (menu_) menu_->Sync();
+}
+
+void FrameWindow::SyncMenuMode() {
+  if (menu_) menu_->Sync();
 }
 
 void FrameWindow::SyncScroll() {
@@ -191,16 +201,14 @@ HWND FrameWindow::KeyTarget() const {
   return hwnd_;
 }
 
+// Every key goes to the program, Alt ones too: Alt alone, F10 and
+// Alt+letter enter menu mode there, and in menu mode the keys move it.
 int FrameWindow::Key() {
-  if (MenuTracking()) return 0;
   UINT vk = VirtualKeyOf(Fl::event_key());
   if (vk == 0) return 0;
-  bool alt = Fl::event_state(FL_ALT) != 0;
-  // Alt with a letter is the menu bar's mnemonic; of the other Alt keys the
-  // program knows Alt+F4.
-  if (alt && vk != VK_F4) return 0;
+  bool alt = Fl::event_state(FL_ALT) != 0 && vk != VK_MENU;
   HWND target = alt ? hwnd_ : KeyTarget();
-  input::KeyDown(target, vk, alt);
+  input::KeyDown(target, vk, alt, Fl::event_state(FL_SHIFT) != 0);
   const char* text = Fl::event_text();
   if (!alt && !Fl::event_state(FL_CTRL) && Fl::event_length() == 1 &&
       std::isprint(static_cast<unsigned char>(text[0])))
@@ -209,23 +217,35 @@ int FrameWindow::Key() {
   return 1;
 }
 
+int FrameWindow::KeyUp() {
+  UINT vk = VirtualKeyOf(Fl::event_key());
+  if (vk == 0) return 0;
+  // The state of a key's release still holds Alt when Alt itself goes up.
+  bool alt = Fl::event_state(FL_ALT) != 0 && vk != VK_MENU;
+  input::KeyUp(alt ? hwnd_ : KeyTarget(), vk, alt, Fl::event_state(FL_SHIFT) != 0);
+  waiter_.Nudge();
+  return 1;
+}
+
 int FrameWindow::handle(int event) {
   switch (event) {
     case FL_FOCUS:
       Fl_Double_Window::handle(event);
-      if (!MenuTracking()) SetActive(true);
+      SetActive(true);
       return 1;
     case FL_UNFOCUS:
-      // Opening a popup takes the keyboard for a while; Windows keeps the
-      // window active meanwhile.
-      if (!MenuTracking() && !waiter_.InForeignLoop()) SetActive(false);
+      // A popup that is down holds the keyboard; Windows keeps the window
+      // active meanwhile.
+      if (TrackedMenu().hwnd != hwnd_ || !TrackedMenu().open) SetActive(false);
       return Fl_Double_Window::handle(event);
     case FL_SHORTCUT: {
       if (Fl_Double_Window::handle(event)) return 1;
       return Key();
     }
     case FL_ENTER:
-      if (FocusFollowsPointer() && client_ && !contains(Fl::focus())) client_->take_focus();
+      // Taking the focus raises the window: not when a popup merely went up
+      // over it, which may have opened another window in front.
+      if (FocusFollowsPointer() && !EnterFromUngrab() && client_ && !contains(Fl::focus())) client_->take_focus();
       return Fl_Double_Window::handle(event);
     case FL_HIDE:
     case FL_SHOW: {

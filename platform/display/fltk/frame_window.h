@@ -28,15 +28,16 @@ class FrameWindow : public Fl_Double_Window {
   void SyncGeometry();
   void SyncShown();
   void SyncMenu();
+  void SyncMenuMode();
   void SyncScroll();
   void SyncClient();
   void SyncCursor(bool wait);
-  bool MenuTracking() const;
   // The client area's top-left corner on the screen: below the menu bar.
   void ClientOrigin(int* x, int* y) const;
 
   // A key while the window has the keyboard: 1 when it went to the program.
   int Key();
+  int KeyUp();
   int handle(int event) override;
 
  private:

@@ -29,4 +29,8 @@ bool WindowManagerRuns() {
 
 bool FocusFollowsPointer() { return !Fl::modal() && !Fl::grab() && !WindowManagerRuns(); }
 
+bool EnterFromUngrab() {
+  return fl_xevent && fl_xevent->type == EnterNotify && fl_xevent->xcrossing.mode == NotifyUngrab;
+}
+
 }  // namespace w16::fltk

@@ -17,5 +17,8 @@ bool WindowManagerRuns();
 // to take the toolkit's focus (no window manager, and no modal window that
 // keeps the keyboard).
 bool FocusFollowsPointer();
+// Whether the event being handled is the pointer "entering" a window only
+// because a grab ended (a popup went up): not a move of the person's.
+bool EnterFromUngrab();
 
 }  // namespace w16::fltk
