@@ -95,7 +95,7 @@ WindowManager& TheWindows() {
 
 int ClientWidth(const Window& w) {
   int cw = w.w;
-  if (w.style & WS_VSCROLL) cw -= GetSystemMetrics(SM_CXVSCROLL);
+  if (VScrollShown(w)) cw -= GetSystemMetrics(SM_CXVSCROLL);
   return std::max(0, cw);
 }
 

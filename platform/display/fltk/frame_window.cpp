@@ -129,16 +129,25 @@ void FrameWindow::SyncGeometry() {
   int W = std::max(1, win->w);
   int H = std::max(1, win->h - caption);
   int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
-  int sb = (win->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  // The scroll bar takes its room only while its range is not empty.
+  int sb = VScrollShown(*win) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   begin();
   if (bar && !menu_) menu_ = new MenuBar(*this, waiter_, hwnd_, 0, 0, W, bar);
   if (!client_) client_ = new ClientArea(*this, waiter_, hwnd_, 0, bar, W - sb, H - bar);
-  if (sb && !scroll_) scroll_ = new ScrollBar(waiter_, hwnd_, W - sb, bar, sb, H - bar);
+  if ((win->style & WS_VSCROLL) && !scroll_)
+    scroll_ = new ScrollBar(waiter_, hwnd_, W - GetSystemMetrics(SM_CXVSCROLL), bar, GetSystemMetrics(SM_CXVSCROLL), H - bar);
   end();
   resize(win->x, win->y, W, H);
   if (menu_) menu_->resize(0, 0, W, bar);
   client_->resize(0, bar, std::max(0, W - sb), std::max(0, H - bar));
-  if (scroll_) scroll_->resize(W - sb, bar, sb, std::max(0, H - bar));
+  if (scroll_) {
+    if (sb) {
+      scroll_->resize(W - sb, bar, sb, std::max(0, H - bar));
+      scroll_->show();
+    } else {
+      scroll_->hide();
+    }
+  }
   // No sizing border: the window keeps the size the program gives it.
   size_range(W, H, W, H);
   redraw();
