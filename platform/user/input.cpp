@@ -123,4 +123,12 @@ void Restore(HWND hwnd) {
   if (Accepts(hwnd)) ShowWindow(hwnd, SW_RESTORE);
 }
 
+void ScreenIconic(HWND hwnd) {
+  if (TheWindows().Get(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void ScreenRestored(HWND hwnd) {
+  if (TheWindows().Get(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
 }  // namespace w16::input

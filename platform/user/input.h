@@ -30,6 +30,11 @@ void Activate(HWND hwnd, bool active);
 void Resize(HWND hwnd, int client_width, int client_height);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
+// The window manager (or, without one, the X server) showed the window as
+// an icon or as a window: the model follows, whatever box is up, through
+// the system command Windows would send.
+void ScreenIconic(HWND hwnd);
+void ScreenRestored(HWND hwnd);
 
 // True when the window can take input now (no modal box or dialog blocks it).
 bool Accepts(HWND hwnd);

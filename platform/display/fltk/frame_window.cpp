@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cctype>
 
 #include "display/fltk/fonts.h"
@@ -92,9 +93,41 @@ FrameWindow::FrameWindow(Waiter& waiter, HWND hwnd)
   SyncCaption();
   SyncGeometry();
   SetIcon();
+  if (Frames().empty()) WatchXEvents(SeenX, nullptr);
+  Frames().push_back(this);
 }
 
-FrameWindow::~FrameWindow() { hide(); }
+FrameWindow::~FrameWindow() {
+  auto& all = Frames();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (all.empty()) UnwatchXEvents(SeenX);
+  hide();
+  FreeIconPixmaps(icon_pixmaps_);
+}
+
+std::vector<FrameWindow*>& FrameWindow::Frames() {
+  static std::vector<FrameWindow*> frames;
+  return frames;
+}
+
+// Minimizing and restoring are the window manager's, and a window first
+// shown as an icon gets no show event from the toolkit when it is restored:
+// the X events say what the screen shows. Without a window manager a window
+// is on the screen as soon as it is mapped, icon hint or not.
+int FrameWindow::SeenX(void* event, void*) {
+  for (FrameWindow* f : Frames()) f->ScreenChanged(static_cast<int>(ScreenStateOf(event, f)));
+  return 0;
+}
+
+void FrameWindow::ScreenChanged(int change) {
+  auto state = static_cast<ScreenState>(change);
+  const Window* win = TheWindows().Get(hwnd_);
+  if (state == ScreenState::Unchanged || !win || !win->visible) return;
+  if (state == ScreenState::Normal && win->minimized) input::ScreenRestored(hwnd_);
+  else if (state == ScreenState::Iconic && !win->minimized) input::ScreenIconic(hwnd_);
+  else return;
+  waiter_.Nudge();
+}
 
 void FrameWindow::ClientOrigin(int* cx, int* cy) const {
   *cx = x();
@@ -118,6 +151,10 @@ void FrameWindow::SetIcon() {
   if (icon_pixels_.empty()) return;
   icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
   icon(icon_.get());
+  // _NET_WM_ICON from the image; WM_HINTS' pixmap and mask for the window
+  // managers that read only those.
+  icon_pixmaps_ = MakeIconPixmaps(icon_pixels_.data(), res->width, res->height);
+  if (icon_pixmaps_.pixmap) icon(reinterpret_cast<const void*>(icon_pixmaps_.pixmap));
 }
 
 // The model's size is the frame's, caption included; the window manager
@@ -165,6 +202,7 @@ void FrameWindow::SyncShown() {
     if (client_) client_->take_focus();
   }
   syncing_ = false;
+  SetIconMask(this, icon_pixmaps_.mask);
   // A window takes its cursor only once it is on the screen.
   if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
@@ -256,18 +294,6 @@ int FrameWindow::handle(int event) {
       // over it, which may have opened another window in front.
       if (FocusFollowsPointer() && !EnterFromUngrab() && client_ && !contains(Fl::focus())) client_->take_focus();
       return Fl_Double_Window::handle(event);
-    case FL_HIDE:
-    case FL_SHOW: {
-      int r = Fl_Double_Window::handle(event);
-      // Minimizing and restoring come from the window manager.
-      const Window* win = TheWindows().Get(hwnd_);
-      if (!syncing_ && win && win->visible && WindowManagerRuns()) {
-        if (event == FL_HIDE && !win->minimized) input::Minimize(hwnd_);
-        if (event == FL_SHOW && win->minimized) input::Restore(hwnd_);
-        waiter_.Nudge();
-      }
-      return r;
-    }
     default:
       return Fl_Double_Window::handle(event);
   }

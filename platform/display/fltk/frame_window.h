@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/fltk/x11.h"
 #include "w16types.h"
 
 namespace w16::fltk {
@@ -45,6 +46,9 @@ class FrameWindow : public Fl_Double_Window {
   void SetActive(bool active);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);
+  static std::vector<FrameWindow*>& Frames();
+  static int SeenX(void* xevent, void*);
+  void ScreenChanged(int change);
 
   Waiter& waiter_;
   HWND hwnd_;
@@ -54,6 +58,7 @@ class FrameWindow : public Fl_Double_Window {
   ScrollBar* scroll_ = nullptr;
   std::unique_ptr<Fl_RGB_Image> icon_;
   std::vector<unsigned char> icon_pixels_;
+  IconPixmaps icon_pixmaps_;
   bool active_ = false;
   bool wait_cursor_ = false;
   bool syncing_ = false;  // our own show/hide/iconize, not the person's
