@@ -168,13 +168,16 @@ void FrameWindow::SyncGeometry() {
   int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
   // The scroll bar takes its room only while its range is not empty.
   int sb = VScrollShown(*win) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  syncing_ = true;
   begin();
   if (bar && !menu_) menu_ = new MenuBar(*this, waiter_, hwnd_, 0, 0, W, bar);
   if (!client_) client_ = new ClientArea(*this, waiter_, hwnd_, 0, bar, W - sb, H - bar);
   if ((win->style & WS_VSCROLL) && !scroll_)
     scroll_ = new ScrollBar(waiter_, hwnd_, W - GetSystemMetrics(SM_CXVSCROLL), bar, GetSystemMetrics(SM_CXVSCROLL), H - bar);
   end();
-  resize(win->x, win->y, W, H);
+  // Once on the screen the window stays where the window manager put it.
+  if (shown()) resize(x(), y(), W, H);
+  else resize(win->x, win->y, W, H);
   if (menu_) menu_->resize(0, 0, W, bar);
   client_->resize(0, bar, std::max(0, W - sb), std::max(0, H - bar));
   if (scroll_) {
@@ -187,7 +190,24 @@ void FrameWindow::SyncGeometry() {
   }
   // No sizing border: the window keeps the size the program gives it.
   size_range(W, H, W, H);
+  syncing_ = false;
   redraw();
+}
+
+// A window manager may resize the window anyway: the model takes the new
+// size, the program hears WM_SIZE, and the layout follows from the model.
+void FrameWindow::resize(int nx, int ny, int nw, int nh) {
+  bool sized = nw != w() || nh != h();
+  Fl_Double_Window::resize(nx, ny, nw, nh);
+  if (syncing_ || !sized || !shown()) return;
+  const Window* win = TheWindows().Get(hwnd_);
+  if (!win || win->minimized) return;
+  int caption = (win->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  if (nw == win->w && nh == win->h - caption) return;
+  int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
+  int sb = VScrollShown(*win) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  input::Resize(hwnd_, std::max(0, nw - sb), std::max(0, nh - bar));
+  waiter_.Nudge();
 }
 
 void FrameWindow::SyncShown() {

@@ -40,6 +40,7 @@ class FrameWindow : public Fl_Double_Window {
   int Key();
   int KeyUp();
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
 
  private:
   HWND KeyTarget() const;
