@@ -48,6 +48,17 @@ expect_answer() {
 open_box
 [ "$(xdotool getwindowname "$BOX_ID")" = "Clockwell" ] || fail "the box's title is not Clockwell"
 shot box
+# The buttons are 3-D: a white edge above a grey face, a dark grey one below;
+# the default (Cancel, right) has the doubled black frame, OK (left) a
+# single one. They stand centred at the bottom, 76 by 24 with 10 between.
+by=$((BOX_Y + BOX_H - 14 - 24))
+cancel_x=$((BOX_X + BOX_W / 2 + 5))
+ok_x=$((BOX_X + BOX_W / 2 - 5 - 76))
+[ "$(pixel $((ok_x + 20)) $((by + 2)))" = "#FFFFFF" ] || fail "no highlight along OK's top"
+[ "$(pixel $((ok_x + 20)) $((by + 24 - 3)))" = "#808080" ] || fail "no shadow along OK's bottom"
+[ "$(pixel $((ok_x + 20)) $((by + 1)))" = "#FFFFFF" ] || fail "OK has the default's doubled frame"
+[ "$(pixel $((cancel_x + 20)) $((by + 1)))" = "#000000" ] || fail "Cancel lacks the default's doubled frame"
+[ "$(pixel $((cancel_x + 20)) $((by + 24 - 2)))" = "#000000" ] || fail "Cancel lacks the doubled frame below"
 xdotool key Return
 expect_answer 2
 
@@ -80,6 +91,29 @@ xdotool key alt+o
 poll 50 find_popup || fail "after the box Alt+O opened no popup"
 xdotool key Escape Escape
 poll 50 no_popup || fail "the popup does not take Esc after the box"
+
+# The four icons, drawn in the classic style: a red stop sign, a yellow
+# disc, and white discs with a green question mark and a blue "i". Each is
+# 32 pixels square, 14 in from the box's corner.
+icon_box() {  # icon_box KIND COLOUR: the colour is inside the icon
+  send "icon $1"
+  poll 50 find_box || fail "no box with the $1 icon"
+  local x y found=
+  for y in 10 14 18 22; do
+    for x in 4 8 12 16 20 24 28; do
+      [ "$(pixel $((BOX_X + 14 + x)) $((BOX_Y + 14 + y)))" = "$2" ] && found=1 && break 2
+    done
+  done
+  shot "icon-$1"
+  [ -n "$found" ] || fail "the $1 icon shows no $2"
+  xdotool mousemove $((BOX_X + BOX_W / 2)) $((BOX_Y + 8))
+  xdotool key Return
+  expect_answer 1
+}
+icon_box stop "#FF0000"
+icon_box exclamation "#FFFF00"
+icon_box question "#008000"
+icon_box information "#0000FF"
 
 send "note after the popup"
 poll 50 output_has "note after the popup" || fail "the loop stopped after the popup"

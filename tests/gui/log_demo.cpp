@@ -80,6 +80,13 @@ void RunCommand(const std::string& command) {
     int answer = MessageBox(MainWindow, "The first line of the box\nand its second line", "Clockwell",
                             MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     std::printf("box answer=%d\n", answer);
+  } else if (command.rfind("icon ", 0) == 0) {
+    // A box with OK and one of the four icons: stop, question, exclamation, information.
+    const std::string kind = command.substr(5);
+    UINT icon = kind == "stop" ? MB_ICONHAND : kind == "question" ? MB_ICONQUESTION
+              : kind == "exclamation" ? MB_ICONEXCLAMATION : MB_ICONASTERISK;
+    int answer = MessageBox(MainWindow, "A box with an icon", "Clockwell", MB_OK | icon);
+    std::printf("box answer=%d\n", answer);
   } else if (command == "destroy") {
     DestroyWindow(MainWindow);
   } else {
