@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "display/fltk/fonts.h"
-#include "display/fltk/menu_layout.h"
+#include "display/fltk/push_button.h"
 #include "display/fltk/waiter.h"
 
 namespace w16::fltk {
@@ -98,73 +98,6 @@ void DrawIcon(UINT style, int x, int y) {
       break;
   }
 }
-
-// A push button as the dialogs draw it: a black frame with cut corners,
-// doubled on the button Enter presses (the focused one), a raised face that
-// sinks while it is held down, and a dotted frame round the focused label.
-class PushButton : public Fl_Button {
- public:
-  PushButton(int x, int y, int w, int h, const char* label) : Fl_Button(x, y, w, h, label) {}
-
-  void draw() override {
-    int X = x(), Y = y(), W = w(), H = h();
-    bool focused = Fl::focus() == this;
-    bool down = value() != 0;
-    fl_color(Sys(COLOR_BTNFACE));
-    fl_rectf(X, Y, W, H);
-    fl_color(Sys(COLOR_WINDOWFRAME));
-    fl_xyline(X + 1, Y, X + W - 2);
-    fl_xyline(X + 1, Y + H - 1, X + W - 2);
-    fl_yxline(X, Y + 1, Y + H - 2);
-    fl_yxline(X + W - 1, Y + 1, Y + H - 2);
-    if (focused) fl_rect(X + 1, Y + 1, W - 2, H - 2);
-    int in = focused ? 2 : 1;
-    int l = X + in, t = Y + in, r = X + W - 1 - in, b = Y + H - 1 - in;
-    if (down) {
-      fl_color(Sys(COLOR_BTNSHADOW));
-      fl_xyline(l, t, r);
-      fl_yxline(l, t, b);
-    } else {
-      for (int k = 0; k < 2; ++k) {
-        fl_color(Sys(COLOR_BTNHIGHLIGHT));
-        fl_xyline(l + k, t + k, r - k - 1);
-        fl_yxline(l + k, t + k, b - k - 1);
-        fl_color(Sys(COLOR_BTNSHADOW));
-        fl_xyline(l + k, b - k, r - k);
-        fl_yxline(r - k, t + k, b - k);
-      }
-    }
-    Face f = FaceOf(ANSI_VAR_FONT);
-    fl_font(f.font, f.size);
-    int mark = -1;
-    std::string shown = ShownLabel(label() ? label() : "", &mark);
-    int tw = static_cast<int>(fl_width(shown.c_str()) + 0.5);
-    int shift = down ? 1 : 0;
-    int tx = X + (W - tw) / 2 + shift;
-    int base = Y + (H - fl_height()) / 2 + fl_height() - fl_descent() + shift;
-    fl_color(Sys(COLOR_BTNTEXT));
-    fl_draw(shown.c_str(), tx, base);
-    if (mark >= 0) {
-      int ux = tx + static_cast<int>(fl_width(shown.c_str(), mark) + 0.5);
-      int uw = static_cast<int>(fl_width(shown.c_str() + mark, 1) + 0.5);
-      fl_xyline(ux, base + 1, ux + uw - 1);
-    }
-    if (focused) {
-      fl_line_style(FL_DOT);
-      fl_rect(tx - 3, base - (fl_height() - fl_descent()) - 1, tw + 6, fl_height() + 2);
-      fl_line_style(0);
-    }
-  }
-
-  int handle(int event) override {
-    // The heavy frame follows the focus.
-    if (event == FL_FOCUS || event == FL_UNFOCUS) {
-      redraw();
-      return 1;
-    }
-    return Fl_Button::handle(event);
-  }
-};
 
 class BoxFace : public Fl_Widget {
  public:
