@@ -75,6 +75,11 @@ class HeadlessDisplay final : public Display {
       Note("window closed");
       main_ = 0;
     }
+    if (aspect == Aspect::MenuMode && hwnd == main_) {
+      std::string seen = MenuModeText();
+      if (seen != menu_mode_) Note("menu: " + seen);
+      menu_mode_ = seen;
+    }
     if (aspect == Aspect::Caption && hwnd == main_) {
       Window* w = TheWindows().Get(hwnd);
       if (w && (captions_.empty() || captions_.back() != w->title)) {
@@ -82,6 +87,21 @@ class HeadlessDisplay final : public Display {
         Note("caption: " + w->title);
       }
     }
+  }
+
+  // What a person sees of menu mode: the selected title, and the open
+  // popup's highlighted item after a '>'.
+  static std::string MenuModeText() {
+    const MenuTrack& t = TrackedMenu();
+    if (!t.hwnd) return "none";
+    auto text_of = [](HMENU menu, int pos) {
+      Menu* m = GetMenuModel(menu);
+      if (!m || pos < 0 || pos >= static_cast<int>(m->items.size())) return std::string("?");
+      return m->items[static_cast<size_t>(pos)].text;
+    };
+    std::string s = t.system ? "system menu" : text_of(GetMenu(t.hwnd), t.bar);
+    if (t.open) s += " > " + (t.item >= 0 ? text_of(TrackedPopup(), t.item) : std::string());
+    return s;
   }
 
   void BoxOpened(BoxModel& box) override {
@@ -175,6 +195,7 @@ class HeadlessDisplay final : public Display {
   void Clear() {
     actions_.clear();
     captions_.clear();
+    menu_mode_ = "none";
     boxes_.clear();
     open_.clear();
     beeps_.clear();
@@ -267,6 +288,7 @@ class HeadlessDisplay final : public Display {
   std::string script_path_;
   std::deque<Action> actions_;
   std::vector<std::string> captions_;
+  std::string menu_mode_ = "none";
   std::vector<w16test::BoxRecord> boxes_;
   std::vector<std::pair<BoxModel*, size_t>> open_;
   std::vector<UINT> beeps_;
