@@ -6,7 +6,8 @@
 # under a window manager (twm, on an X server of this test's own) it starts
 # as an icon and shows them once the icon is restored. Either way the log
 # fits, so no scroll bar takes the right edge. Enter answers the box and
-# the run ends with exit code 0.
+# the run ends with exit code 0. The window carries its icon both ways
+# window managers read one (twm shows the hints' bitmap: see the shot).
 set -u
 BUILD=$1
 SRC=$2
@@ -90,6 +91,12 @@ run
 poll 100 find_run_window || fail "no window of the run appeared"
 poll 100 test -n "$(the_box)" || fail "no error box after the refused connection"
 xprop -id "$WIN_ID" WM_HINTS | grep -q 'Initial state is Iconic State' || fail "the run did not ask to start as an icon"
+# The icon for every window manager: the hints' bitmap and mask, and the
+# colour image.
+hints=$(xprop -id "$WIN_ID" WM_HINTS)
+echo "$hints" | grep -q 'bitmap id # to use for icon' || fail "WM_HINTS carry no icon"
+echo "$hints" | grep -q 'bitmap id # of mask for icon' || fail "WM_HINTS carry no icon mask"
+xprop -id "$WIN_ID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "no _NET_WM_ICON"
 viewable || fail "without a window manager the window is not on the screen"
 poll 50 whole_log || fail "the window does not show the empty first row and four lines"
 no_scroll_bar || fail "a scroll bar for a log that fits"

@@ -94,64 +94,31 @@ ScreenState ScreenStateOf(const void* event, Fl_Window* window) {
   }
 }
 
-namespace {
-
-// How far a colour channel's mask lies from bit 0, and its width.
-void MaskShape(unsigned long mask, int* shift, int* bits) {
-  *shift = 0;
-  *bits = 0;
-  if (!mask) return;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    ++*shift;
-  }
-  while (mask & 1) {
-    mask >>= 1;
-    ++*bits;
-  }
-}
-
-unsigned long Channel(unsigned char v, unsigned long mask) {
-  int shift = 0, bits = 0;
-  MaskShape(mask, &shift, &bits);
-  if (bits == 0) return 0;
-  unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(v) << (bits - 8) : v >> (8 - bits);
-  return (scaled << shift) & mask;
-}
-
-}  // namespace
-
+// The hints' pixmap is a bitmap, as the conventions between clients and
+// window managers ask: the window manager draws its 1 bits in its own
+// foreground colour. The picture's dark pixels are those; the mask holds
+// its opaque ones. Colour icons go by _NET_WM_ICON.
 IconPixmaps MakeIconPixmaps(const unsigned char* rgba, int w, int h) {
   IconPixmaps out;
   if (!fl_display || !rgba || w <= 0 || h <= 0) return out;
-  Visual* visual = DefaultVisual(fl_display, fl_screen);
-  int depth = DefaultDepth(fl_display, fl_screen);
-  if (visual->c_class != TrueColor) return out;
-  ::Window root = RootWindow(fl_display, fl_screen);
-  XImage* image = XCreateImage(fl_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-  if (!image) return out;
-  image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h), 1));
   int row_bytes = (w + 7) / 8;
-  std::vector<unsigned char> bits(static_cast<size_t>(row_bytes) * static_cast<size_t>(h), 0);
+  std::vector<unsigned char> ink(static_cast<size_t>(row_bytes) * static_cast<size_t>(h), 0);
+  std::vector<unsigned char> mask(ink.size(), 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned char* p = rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-      bool opaque = p[3] >= 128;
-      unsigned long pixel = 0;
-      if (opaque) pixel = Channel(p[0], visual->red_mask) | Channel(p[1], visual->green_mask) | Channel(p[2], visual->blue_mask);
-      XPutPixel(image, x, y, pixel);
-      if (opaque) bits[static_cast<size_t>(y * row_bytes + x / 8)] |= static_cast<unsigned char>(1 << (x % 8));
+      auto bit = static_cast<unsigned char>(1 << (x % 8));
+      size_t at = static_cast<size_t>(y * row_bytes + x / 8);
+      if (p[3] < 128) continue;
+      mask[at] |= bit;
+      if (p[0] * 30 + p[1] * 59 + p[2] * 11 < 128 * 100) ink[at] |= bit;
     }
   }
-  Pixmap pixmap = XCreatePixmap(fl_display, root, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(depth));
-  GC gc = XCreateGC(fl_display, pixmap, 0, nullptr);
-  XPutImage(fl_display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-  XFreeGC(fl_display, gc);
-  XDestroyImage(image);  // frees the data too
-  out.pixmap = pixmap;
-  out.mask = XCreateBitmapFromData(fl_display, root, reinterpret_cast<const char*>(bits.data()), static_cast<unsigned>(w),
-                                   static_cast<unsigned>(h));
+  ::Window root = RootWindow(fl_display, fl_screen);
+  out.pixmap = XCreateBitmapFromData(fl_display, root, reinterpret_cast<const char*>(ink.data()),
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h));
+  out.mask = XCreateBitmapFromData(fl_display, root, reinterpret_cast<const char*>(mask.data()),
+                                   static_cast<unsigned>(w), static_cast<unsigned>(h));
   return out;
 }
 

@@ -29,7 +29,7 @@ bool EnterFromUngrab();
 enum class ScreenState { Unchanged, Normal, Iconic };
 ScreenState ScreenStateOf(const void* xevent, Fl_Window* window);
 // The icon for WM_HINTS, which window managers without _NET_WM_ICON read:
-// an X pixmap of an RGBA picture and a one-bit mask of its opaque pixels.
+// a bitmap of an RGBA picture's dark pixels and one of its opaque pixels.
 struct IconPixmaps {
   unsigned long pixmap = 0;
   unsigned long mask = 0;
