@@ -115,6 +115,42 @@ icon_box exclamation "#FFFF00"
 icon_box question "#008000"
 icon_box information "#0000FF"
 
+# Checked items, one of them grayed: the check marks stand in one column
+# and every text starts in another, grayed or not. The Host popup: Open,
+# Setup... (checked), a line, Exit (checked and grayed), rows of 18 pixels
+# and a line of 9 below a 1-pixel frame.
+send mark
+poll 50 output_has marked || fail "the demo did not mark the items"
+# Opened by a click, the popup has no highlighted item.
+xdotool mousemove $((WIN_X + 20)) $((WIN_Y + 10)) click 1
+poll 50 find_popup || fail "a click on Host opened no popup"
+xdotool mousemove $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - 10))
+shot checked-items
+popup_png=$GUI_WORK/popup.png
+xwd -root -silent | convert xwd:- -crop "${POPUP_W}x$POPUP_H+$POPUP_X+$POPUP_Y" +repage "$popup_png"
+# first_ink X0 X1 TOP: the first column in X0..X1 of the 18-pixel row at TOP
+# that is neither the menu's white nor the highlight.
+first_ink() {
+  convert "$popup_png" -crop "$(($2 - $1))x14+$1+$(($3 + 2))" +repage txt:- | grep -v '^#' |
+    grep -v -e '#FFFFFF' -e '#000080' | awk -F'[,:]' '{print $1}' | sort -n | head -1
+}
+open_text=$(first_ink 16 40 1)
+setup_text=$(first_ink 16 40 19)
+exit_text=$(first_ink 16 40 46)
+setup_check=$(first_ink 1 16 19)
+exit_check=$(first_ink 1 16 46)
+echo "texts at $open_text $setup_text $exit_text, checks at $setup_check $exit_check"
+# The letters' own side bearings differ by a pixel or so; a text moved for
+# a check mark would be off by the mark's room.
+near() { [ -n "$1" ] && [ -n "$2" ] && [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
+near "$open_text" "$setup_text" && near "$open_text" "$exit_text" ||
+  fail "the texts do not start in one column: $open_text $setup_text $exit_text"
+near "$setup_check" "$exit_check" || fail "the check marks are not in one column: $setup_check $exit_check"
+[ -z "$(first_ink 1 16 1)" ] || fail "a check mark beside Open, which is not checked"
+xdotool key Escape Escape
+poll 50 no_popup || fail "Esc did not close the popup"
+xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
+
 send "note after the popup"
 poll 50 output_has "note after the popup" || fail "the loop stopped after the popup"
 

@@ -11,6 +11,9 @@
 //   note TEXT   prints "note TEXT"
 //   box         shows a box (OK and Cancel, Cancel the default, two lines of
 //               text, the exclamation icon), then prints "box answer=ID"
+//   icon KIND   a box with OK and the icon KIND (stop, question,
+//               exclamation, information), then "box answer=ID"
+//   mark        checks Setup and Exit in the Host popup and grays Exit
 //   destroy     destroys the main window, which ends the loop
 #include <fcntl.h>
 #include <poll.h>
@@ -87,6 +90,12 @@ void RunCommand(const std::string& command) {
               : kind == "exclamation" ? MB_ICONEXCLAMATION : MB_ICONASTERISK;
     int answer = MessageBox(MainWindow, "A box with an icon", "Clockwell", MB_OK | icon);
     std::printf("box answer=%d\n", answer);
+  } else if (command == "mark") {
+    HMENU menu = GetMenu(MainWindow);
+    CheckMenuItem(menu, 2, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(menu, 3, MF_BYCOMMAND | MF_CHECKED);
+    EnableMenuItem(menu, 3, MF_BYCOMMAND | MF_GRAYED);
+    std::printf("marked\n");
   } else if (command == "destroy") {
     DestroyWindow(MainWindow);
   } else {
