@@ -4,7 +4,7 @@
 # leaves it; F10, Right and Down drop the Help popup with Index highlighted;
 # Esc closes one level, then the bar; Alt+O drops the Host popup with Open
 # highlighted, and Enter runs Open against the project's server on loopback.
-# The screenshots show each step.
+# The screenshots show each step. Then the same under a window manager.
 set -u
 BUILD=$1
 SRC=$2
@@ -81,4 +81,24 @@ shot after-open
 xdotool key alt+F4
 wait_exit 100 || fail "Alt+F4 did not end the program"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+
+# The same keys under a window manager (twm, on an X server of our own).
+gui_twm || { echo "PASS (no twm: the window manager half skipped)"; exit 0; }
+TZ=GMT0 CLOCKWELL_SIM_TIME=1700000000 CLOCKWELL_SERVICES="$GUI_WORK/services" gui_start "$BUILD/veskorn"
+poll 100 find_managed '^Clockwell$' || fail "no window under twm"
+pointer_on $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2)) || fail "the pointer did not get onto the window under twm"
+xdotool key alt
+poll 30 host_lit || fail "under twm Alt did not select the Host title"
+shot twm-alt
+xdotool key alt
+poll 30 host_plain || fail "under twm a second Alt did not leave the bar"
+xdotool key alt+o
+poll 30 first_item_lit || fail "under twm Alt+O did not drop Host with Open highlighted"
+xdotool key Return
+poll 100 caption_is "Clockwell - 127.0.0.1" || fail "under twm Alt+O, Enter ran no query"
+[ "$(grep -c '^tcp accept' "$GUI_WORK/server.log")" -eq 2 ] || fail "the server did not see the second query"
+shot twm-after-open
+xdotool key alt+F4
+wait_exit 100 || fail "under twm Alt+F4 did not end the program"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE under twm"
 echo "PASS"

@@ -17,14 +17,10 @@ command -v xprop >/dev/null 2>&1 || { echo "skipped: xprop is not installed"; ex
 gui_setup "$BUILD" restore
 [ -x "$BUILD/veskorn" ] && [ -x "$BUILD/rfc868d" ] || fail "no program or no server in $BUILD"
 
-OWN_X_PID=
-TWM_PID=
 SERVER_PID=
 stop_all() {
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null
   gui_cleanup
-  [ -n "$TWM_PID" ] && kill "$TWM_PID" 2>/dev/null
-  [ -n "$OWN_X_PID" ] && kill "$OWN_X_PID" 2>/dev/null
 }
 trap stop_all EXIT
 
@@ -38,20 +34,7 @@ run() {
   TZ=GMT0 CLOCKWELL_SIM_TIME=1700000000 CLOCKWELL_SERVICES="$GUI_WORK/services" gui_start "$BUILD/veskorn" 127.0.0.1
 }
 
-# The main window wherever a window manager put it: its id, and its place
-# on the screen. Sets WIN_ID, WIN_X, WIN_Y, WIN_W, WIN_H.
-find_run_window() {
-  local id
-  id=$(xdotool search --name '^Clockwell - ' 2>/dev/null | head -1)
-  [ -n "$id" ] || return 1
-  local info
-  info=$(xwininfo -id "$id" 2>/dev/null) || return 1
-  WIN_ID=$id
-  WIN_X=$(echo "$info" | awk '/Absolute upper-left X/ {print $NF}')
-  WIN_Y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $NF}')
-  WIN_W=$(echo "$info" | awk '/Width:/ {print $NF}')
-  WIN_H=$(echo "$info" | awk '/Height:/ {print $NF}')
-}
+find_run_window() { find_managed '^Clockwell - '; }
 viewable() { xwininfo -id "$WIN_ID" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 wm_state() { xprop -id "$WIN_ID" WM_STATE 2>/dev/null | awk '/window state:/ {print $NF}'; }
 the_box() { xdotool search --name '^Clockwell$' 2>/dev/null | head -1; }
@@ -104,21 +87,7 @@ shot no-wm
 answer_box
 
 # ---- under a window manager, on an X server of our own -------------------------
-command -v twm >/dev/null 2>&1 || { echo "PASS (no twm: the window manager half skipped)"; exit 0; }
-for n in $(seq 160 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  OWN_X_PID=$!
-  poll 50 test -e "/tmp/.X11-unix/X$n" && kill -0 "$OWN_X_PID" 2>/dev/null && break
-  OWN_X_PID=
-done
-[ -n "$OWN_X_PID" ] || fail "no X server of our own"
-export DISPLAY=":$n"
-# twm's own fonts are not all on a bare X server: the one every server has.
-printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' >"$GUI_WORK/twmrc"
-LANG=C LC_ALL=C twm -f "$GUI_WORK/twmrc" >"$GUI_WORK/twm.log" 2>&1 &
-TWM_PID=$!
-poll 50 bash -c "xwininfo -root -tree | grep -q 'TWM Icon Manager'" || fail "twm did not start: $(cat "$GUI_WORK/twm.log")"
+gui_twm || { echo "PASS (no twm: the window manager half skipped)"; exit 0; }
 
 run
 poll 100 find_run_window || fail "no window of the run appeared under twm"
