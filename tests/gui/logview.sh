@@ -73,6 +73,21 @@ expect_view "$MAXTOP"
 shot thumb-dragged
 xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
 
+# Minimize from the system menu (Alt+Space, N): without a window manager
+# nothing can make an icon, so the window stays and keeps showing its rows.
+# End then goes to the end of the rows the window shows (were the program
+# left thinking it was an icon with no rows, End would go past them).
+xdotool key alt+space
+poll 50 find_popup || fail "Alt+Space opened no system menu"
+xdotool key n
+poll 50 no_popup || fail "N did not choose Minimize"
+xdotool key End
+expect_view "$MAXTOP"
+xdotool key Home
+expect_view 0
+viewable() { xwininfo -id "$WIN_ID" | grep -q 'Map State: IsViewable'; }
+viewable || fail "the window left the screen without a window manager to keep its icon"
+
 # Resized from outside (as a window manager may, whatever the size hints
 # say): the program hears of it, the view has 20 rows and starts again at the
 # top, and the log fills the new client area up to the scroll bar.

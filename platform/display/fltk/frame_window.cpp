@@ -216,7 +216,10 @@ void FrameWindow::SyncShown() {
   if (!win || !win->visible) {
     hide();
   } else if (win->minimized) {
-    iconize();
+    // Only a window manager makes icons: without one a window on the
+    // screen stays there, and the model follows the screen.
+    if (shown() && !WindowManagerRuns()) input::ScreenRestored(hwnd_);
+    else iconize();
   } else {
     show();
     if (client_) client_->take_focus();
