@@ -4,6 +4,7 @@
 #include "user/controls.h"
 #include "user/internal.h"
 #include "user/menu.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::input {
@@ -102,6 +103,8 @@ void Activate(HWND hwnd, bool active) {
   if (active) {
     w16::Activate(hwnd);
   } else if (wm.active == hwnd) {
+    // A window that stops being the active one leaves menu mode.
+    if (TrackedMenu().hwnd == hwnd) EndMenu();
     wm.active = 0;
     SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, w->minimized ? 1 : 0));
   }

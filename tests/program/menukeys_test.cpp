@@ -149,6 +149,24 @@ TEST_F(MenuKeysTest, BoxOverTheMenuEndsMenuMode) {
   EXPECT_FALSE(during.active);
 }
 
+// The window losing the activation (another window of the desktop taken)
+// leaves menu mode, at the bar as with a popup down.
+TEST_F(MenuKeysTest, DeactivationLeavesMenuMode) {
+  WriteSettings("[Pellaro]\nTimeServer=time.test\n");
+  MenuModeView bar_after, popup_after;
+  screen().Key(VK_MENU);
+  screen().Activate(false);
+  screen().Then([&] { bar_after = screen().MenuMode(); });
+  screen().Activate(true);
+  screen().Key('H', true);
+  screen().Activate(false);
+  screen().Then([&] { popup_after = screen().MenuMode(); });
+  screen().Close();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(bar_after.active);
+  EXPECT_FALSE(popup_after.active);
+}
+
 // The mouse's road through the same model: a popup opened by a click has no
 // highlight, a grayed item chosen keeps it open, an enabled one runs.
 TEST_F(MenuKeysTest, MouseChoosesThroughTheModel) {
