@@ -135,10 +135,11 @@ void OpenMenuTitle(HWND hwnd, bool system, int bar, bool highlight_first) {
     EnableMenuItem(popup, SC_MINIMIZE, MF_BYCOMMAND | (icon ? MF_GRAYED : MF_ENABLED));
   }
   if (!popup) {
-    // A command on the bar itself: chosen as it is opened.
-    UINT id = GetMenuItemID(GetMenu(hwnd), bar);
-    EndMenu();
-    if (id != static_cast<UINT>(-1)) input::ChooseItem(hwnd, id, false);
+    // A command on the bar itself has nothing to drop down: it is selected,
+    // and Enter or a click chooses it.
+    t.open = false;
+    t.item = -1;
+    Tell(hwnd);
     return;
   }
   SendMessage(hwnd, WM_INITMENUPOPUP, popup, MAKELONG(system ? 0 : bar, system ? 1 : 0));
@@ -159,8 +160,9 @@ void KeyMenu(HWND hwnd, char key) {
   if (!w->menu) return;
   if (key == 0) return EnterMenuBar(hwnd);
   int bar = FindMnemonic(w->menu, key);
-  if (bar >= 0) OpenMenuTitle(hwnd, false, bar, true);
-  else MessageBeep(0);
+  if (bar < 0) return MessageBeep(0);
+  OpenMenuTitle(hwnd, false, bar, true);
+  ChooseBarCommand(hwnd, bar);
 }
 
 void MenuTrackKey(UINT vk) {
@@ -191,19 +193,33 @@ void MenuTrackKey(UINT vk) {
     case VK_UP:
     case VK_DOWN:
       if (!t.open) {
-        OpenMenuTitle(t.hwnd, t.system, t.bar, true);
+        if (!ChooseBarCommand(t.hwnd, t.bar)) OpenMenuTitle(t.hwnd, t.system, t.bar, true);
       } else if (popup) {
         t.item = StepItem(popup, t.item < 0 && vk == VK_UP ? 0 : t.item, vk == VK_DOWN ? 1 : -1);
         Tell(t.hwnd);
       }
       break;
     case VK_RETURN:
-      if (!t.open) OpenMenuTitle(t.hwnd, t.system, t.bar, true);
-      else if (t.item >= 0) ChooseTrackedItem(t.item);
+      if (!t.open) {
+        if (!ChooseBarCommand(t.hwnd, t.bar)) OpenMenuTitle(t.hwnd, t.system, t.bar, true);
+      } else if (t.item >= 0) {
+        ChooseTrackedItem(t.item);
+      }
       break;
     default:
       break;
   }
+}
+
+bool ChooseBarCommand(HWND hwnd, int bar) {
+  const MenuTrack& t = T().track;
+  if (t.hwnd != hwnd || t.system) return false;
+  HMENU menu = GetMenu(hwnd);
+  if (bar < 0 || bar >= BarCount(hwnd) || GetSubMenu(menu, bar)) return false;
+  UINT id = GetMenuItemID(menu, bar);
+  EndMenu();
+  if (id != static_cast<UINT>(-1)) input::ChooseItem(hwnd, id, false);
+  return true;
 }
 
 void MenuTrackChar(char c) {
@@ -211,8 +227,10 @@ void MenuTrackChar(char c) {
   if (!t.hwnd) return;
   if (!t.open) {
     int bar = FindMnemonic(GetMenu(t.hwnd), c);
-    if (bar >= 0) OpenMenuTitle(t.hwnd, false, bar, true);
-    else MessageBeep(0);
+    if (bar < 0) return MessageBeep(0);
+    t.system = false;
+    t.bar = bar;
+    if (!ChooseBarCommand(t.hwnd, bar)) OpenMenuTitle(t.hwnd, false, bar, true);
     return;
   }
   int item = FindMnemonic(TrackedPopup(), c);

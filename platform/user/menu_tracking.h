@@ -30,6 +30,9 @@ void KeyMenu(HWND hwnd, char key);
 // Keys and characters while in menu mode.
 void MenuTrackKey(UINT vk);
 void MenuTrackChar(char c);
+// A command on the bar itself (no popup) at `bar` of the window in menu
+// mode: chosen, and menu mode left; false when that title has a popup.
+bool ChooseBarCommand(HWND hwnd, int bar);
 // The mouse: an item highlighted or chosen (-1: none), menu mode left.
 void HighlightMenuItem(int item);
 void ChooseTrackedItem(int item);

@@ -248,6 +248,11 @@ int MenuBar::handle(int event) {
       waiter_.Nudge();
       return 1;
     case FL_RELEASE:
+      // Letting go over a command on the bar itself chooses it.
+      if (TrackedMenu().hwnd == hwnd_ && !TrackedMenu().open)
+        ChooseBarCommand(hwnd_, TitleUnder(Fl::event_x(), Fl::event_y()));
+      waiter_.Nudge();
+      return 1;
     case FL_DRAG:
       return 1;
     default:
