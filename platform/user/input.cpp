@@ -52,24 +52,26 @@ bool ChooseSystemMenu(HWND hwnd, UINT sc) {
   return ChooseItem(hwnd, sc, true);
 }
 
-// Alt itself and F10 are system keys as well; a letter, digit or space
-// with Alt also brings its WM_SYSCHAR, as TranslateMessage would.
+bool IsSystemKey(UINT vk, bool alt) { return alt || vk == VK_MENU || vk == VK_F10; }
+
+void PostAltChar(HWND hwnd, UINT vk, LPARAM l) {
+  bool glyph = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+  if (glyph) PostMessage(hwnd, WM_SYSCHAR, vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk, l);
+}
+
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
   LPARAM l = alt ? MAKELONG(1, 0x2000) : 1;
   if (shift) l |= kShiftHeld;
-  bool sys = alt || vk == VK_MENU || vk == VK_F10;
-  PostMessage(hwnd, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
-  bool glyph = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
-  if (alt && glyph) PostMessage(hwnd, WM_SYSCHAR, vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk, l);
+  PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+  if (alt) PostAltChar(hwnd, vk, l);
 }
 
 void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
   LPARAM l = static_cast<LPARAM>(alt ? MAKELONG(1, 0xE000) : MAKELONG(1, 0xC000));
   if (shift) l |= kShiftHeld;
-  bool sys = alt || vk == VK_MENU || vk == VK_F10;
-  PostMessage(hwnd, sys ? WM_SYSKEYUP : WM_KEYUP, vk, l);
+  PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYUP : WM_KEYUP, vk, l);
 }
 
 void Click(HWND control) {

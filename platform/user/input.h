@@ -20,6 +20,12 @@ bool ChooseSystemMenu(HWND hwnd, UINT sc);
 
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift = false);
 void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift = false);
+// The keys' messages as Windows makes them: Alt itself and F10 are system
+// keys (WM_SYSKEYDOWN, WM_SYSKEYUP) with or without Alt held, and a letter,
+// digit or space pressed with Alt also brings its WM_SYSCHAR, as
+// TranslateMessage would; menu mode starts from these.
+bool IsSystemKey(UINT vk, bool alt);
+void PostAltChar(HWND hwnd, UINT vk, LPARAM lparam);
 // Clicks a dialog control: a button is pressed, an edit box takes the focus.
 void Click(HWND control);
 void Char(HWND hwnd, char c);
