@@ -51,8 +51,29 @@ void LogPrint(HDC dc, INT16 row, INT16 column, LPCSTR format, ...) {
   buffer[n + 2] = '\0';
   LogAppendText(buffer, static_cast<INT16>(n + 2));
   LogPublish(&LogView.firstLine, &LogView.lineCount);
+  // A view scrolled away from the top goes back to it: what the window shows
+  // of the other lines is stale, so all of it is painted again.
+  INT16 was_top = LogView.topIndex;
   LogSetTopLine(0);
   LogUpdateScrollBar();
+  if (was_top != 0) RepaintFrame();
+}
+
+// The rows the published chain fills: its lines and, while a query runs or
+// after one failed, the empty placeholder row above them. A line that cannot
+// be locked ends the walk, as it ends LogSetTopLine's.
+static INT16 LogRowCount() {
+  INT16 rows = 0;
+  HLOCAL line = LogView.firstLine;
+  while (line != 0 && rows < 0x7FFF) {
+    LogLine* p = static_cast<LogLine*>(LocalLock(line));
+    if (p == nullptr) break;
+    HLOCAL next = p->next;
+    LocalUnlock(line);
+    ++rows;
+    line = next;
+  }
+  return rows;
 }
 
 INT16 LogSetTopLine(INT16 index) {
@@ -74,8 +95,9 @@ INT16 LogSetTopLine(INT16 index) {
 
 void LogUpdateScrollBar() {
   if (MainWindow == 0) return;  // a WM_SIZE during the window's creation
+  INT16 rows = LogRowCount();
   INT16 maximum = 0;
-  if (LogView.lineCount > LogView.visibleRows) maximum = static_cast<INT16>(LogView.lineCount - LogView.visibleRows);
+  if (rows > LogView.visibleRows) maximum = static_cast<INT16>(rows - LogView.visibleRows);
   SetScrollRange(MainWindow, SB_VERT, 0, maximum, FALSE);
   SetScrollPos(MainWindow, SB_VERT, LogView.topIndex, TRUE);
 }
@@ -131,9 +153,9 @@ LRESULT LogResize(HWND, UINT, WPARAM, LPARAM lParam) {
 
 // ---- scrolling: T = topIndex, N = lineCount, V = visibleRows ---------------
 
-// Lines below the last whole row.
+// Rows below the last whole row, the placeholder's counted.
 static INT16 LinesBelow() {
-  return static_cast<INT16>(LogView.lineCount - LogView.topIndex - LogView.visibleRows);
+  return static_cast<INT16>(LogRowCount() - LogView.topIndex - LogView.visibleRows);
 }
 
 static void ScrollLineUp(HWND hwnd, LPARAM) {

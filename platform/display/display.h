@@ -22,6 +22,7 @@ enum class Aspect {
   Shown,      // visibility or minimized state
   Caption,
   Menu,       // the menu bar or one of its popups changed
+  MenuMode,   // the selected title, the open popup or its highlighted item
   Scroll,     // scroll bar range or position
   Client,     // what is drawn in the client area
   Geometry,

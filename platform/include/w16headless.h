@@ -50,6 +50,16 @@ struct ScrollView {
   int min = 0, max = 0, pos = 0;
 };
 
+// Menu mode: which title is selected, whether its popup is down and which
+// of its items is highlighted (-1: none).
+struct MenuModeView {
+  bool active = false;
+  bool system = false;
+  int title = 0;
+  bool open = false;
+  int item = -1;
+};
+
 class Screen {
  public:
   // ---- acting: queued, taken in order whenever the program waits ----------
@@ -96,6 +106,7 @@ class Screen {
   ScrollView ScrollBar(HWND hwnd = 0) const;
   std::vector<MenuItemView> MenuItems(int popup, HWND hwnd = 0) const;
   std::vector<MenuItemView> SystemMenuItems(HWND hwnd = 0) const;
+  MenuModeView MenuMode() const;
   // The open dialog (0: none), its caption and its controls.
   HWND Dialog() const;
   std::string DialogCaption() const;

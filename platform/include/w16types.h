@@ -222,6 +222,7 @@ struct MSG {
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
 
 // Menu flags.
@@ -314,6 +315,7 @@ struct MSG {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F4 0x73
+#define VK_F10 0x79
 
 // Local heap.
 #define LMEM_FIXED 0x0000

@@ -82,9 +82,18 @@ COLORREF GetSysColor(int index) {
 void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
   w16::Window* w = w16::TheWindows().Get(hwnd);
   if (!w || bar != SB_VERT) return;
+  bool shown = w16::VScrollShown(*w);
   w->vscroll.min = min;
   w->vscroll.max = max;
   w->vscroll.pos = std::clamp(w->vscroll.pos, std::min(min, max), std::max(min, max));
+  if (w16::VScrollShown(*w) != shown) {
+    // An empty range hides the bar and a range brings it back: the client
+    // area changes width, is painted anew and hears of its new size.
+    w16::TheDisplay().Changed(hwnd, w16::Aspect::Geometry);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (!w->minimized) w16::SendSize(*w, SIZE_RESTORED);
+    return;
+  }
   if (redraw) w16::TheDisplay().Changed(hwnd, w16::Aspect::Scroll);
 }
 

@@ -1,6 +1,7 @@
 // Default window handling and activation.
 #include "display/display.h"
 #include "user/internal.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16 {
@@ -40,11 +41,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           break;
+        case SC_KEYMENU:
+          w16::KeyMenu(hwnd, static_cast<char>(lParam));
+          break;
         default:
           break;
       }
       return 0;
+    case WM_SYSKEYUP:
+      // Alt let go with no key pressed since, or F10: menu mode.
+      if (w16::TakeSysKeyUp(hwnd, static_cast<UINT>(wParam))) SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a letter opens the popup it names; Alt+Space the system menu.
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(static_cast<BYTE>(wParam)));
+      return 0;
     case WM_SYSKEYDOWN:
+      w16::NoteSysKeyDown(hwnd, static_cast<UINT>(wParam));
       if (wParam == VK_F4) {
         // Alt+F4 closes the top-level window, whichever of its controls
         // has the keyboard; a control itself is never closed so.

@@ -8,6 +8,7 @@
 #include "user/controls.h"
 #include "user/internal.h"
 #include "user/menu.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -56,11 +57,26 @@ bool ChooseSystemMenu(HWND hwnd, UINT sc) {
   return ChooseItem(hwnd, sc, true);
 }
 
+bool IsSystemKey(UINT vk, bool alt) { return alt || vk == VK_MENU || vk == VK_F10; }
+
+void PostAltChar(HWND hwnd, UINT vk, LPARAM l) {
+  bool glyph = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+  if (glyph) PostMessage(hwnd, WM_SYSCHAR, vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk, l);
+}
+
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
   LPARAM l = alt ? MAKELONG(1, 0x2000) : 1;
   if (shift) l |= kShiftHeld;
-  PostMessage(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+  PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+  if (alt) PostAltChar(hwnd, vk, l);
+}
+
+void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift) {
+  if (!Accepts(hwnd)) return;
+  LPARAM l = static_cast<LPARAM>(alt ? MAKELONG(1, 0xE000) : MAKELONG(1, 0xC000));
+  if (shift) l |= kShiftHeld;
+  PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYUP : WM_KEYUP, vk, l);
 }
 
 void Click(HWND control) {
@@ -94,6 +110,8 @@ void Activate(HWND hwnd, bool active) {
   if (active) {
     w16::Activate(hwnd);
   } else if (wm.active == hwnd) {
+    // A window that stops being the active one leaves menu mode.
+    if (TrackedMenu().hwnd == hwnd) EndMenu();
     wm.active = 0;
     SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, w->minimized ? 1 : 0));
   }
@@ -113,6 +131,14 @@ void Minimize(HWND hwnd) {
 
 void Restore(HWND hwnd) {
   if (Accepts(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+}
+
+void ScreenIconic(HWND hwnd) {
+  if (TheWindows().Get(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void ScreenRestored(HWND hwnd) {
+  if (TheWindows().Get(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 }  // namespace w16::input
@@ -153,13 +179,15 @@ void PressKey(HWND hwnd, UINT vk, unsigned mods) {
   if (!Accepts(hwnd)) return;
   LPARAM l = KeyFlags(mods);
   if (!Held().insert(vk).second) l |= kPreviouslyDown;
-  PostMessage(hwnd, (mods & kModAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+  bool alt = (mods & kModAlt) != 0;
+  PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
+  if (alt) PostAltChar(hwnd, vk, l);
 }
 
 void ReleaseKey(HWND hwnd, UINT vk, unsigned mods) {
   bool was_down = Held().erase(vk) != 0;
   if (!was_down || !Accepts(hwnd)) return;
-  PostMessage(hwnd, (mods & kModAlt) ? WM_SYSKEYUP : WM_KEYUP, vk, KeyFlags(mods) | kReleasing);
+  PostMessage(hwnd, IsSystemKey(vk, (mods & kModAlt) != 0) ? WM_SYSKEYUP : WM_KEYUP, vk, KeyFlags(mods) | kReleasing);
 }
 
 void TypeText(HWND hwnd, const std::string& utf8) {

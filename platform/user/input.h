@@ -22,6 +22,13 @@ bool ChooseMenu(HWND hwnd, UINT id);
 bool ChooseSystemMenu(HWND hwnd, UINT sc);
 
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift = false);
+void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift = false);
+// The keys' messages as Windows makes them: Alt itself and F10 are system
+// keys (WM_SYSKEYDOWN, WM_SYSKEYUP) with or without Alt held, and a letter,
+// digit or space pressed with Alt also brings its WM_SYSCHAR, as
+// TranslateMessage would; menu mode starts from these.
+bool IsSystemKey(UINT vk, bool alt);
+void PostAltChar(HWND hwnd, UINT vk, LPARAM lparam);
 // Clicks a dialog control: a button is pressed, an edit box takes the focus.
 void Click(HWND control);
 void Char(HWND hwnd, char c);
@@ -32,6 +39,11 @@ void Activate(HWND hwnd, bool active);
 void Resize(HWND hwnd, int client_width, int client_height);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
+// The window manager (or, without one, the X server) showed the window as
+// an icon or as a window: the model follows, whatever box is up, through
+// the system command Windows would send.
+void ScreenIconic(HWND hwnd);
+void ScreenRestored(HWND hwnd);
 
 // Keys with their modifiers, as a keyboard sends them: a key held down
 // repeats its PressKey (the repeats carry Windows' previous-state bit) until

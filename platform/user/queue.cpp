@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "user/internal.h"
 #include "user/loop.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -288,6 +289,7 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (!msg->hwnd) return 0;
+  if (w16::RouteMenuKey(*msg)) return 0;
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

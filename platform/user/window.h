@@ -112,6 +112,9 @@ class WindowManager {
 
 WindowManager& TheWindows();
 
+// A window's vertical scroll bar shows while its range is not empty.
+inline bool VScrollShown(const Window& w) { return (w.style & WS_VSCROLL) && w.vscroll.min != w.vscroll.max; }
+
 // Client rectangle size of a window, from its frame size and decorations.
 int ClientWidth(const Window& w);
 int ClientHeight(const Window& w);

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "user/internal.h"
 #include "user/edit.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -95,7 +96,7 @@ WindowManager& TheWindows() {
 
 int ClientWidth(const Window& w) {
   int cw = w.w;
-  if (w.style & WS_VSCROLL) cw -= GetSystemMetrics(SM_CXVSCROLL);
+  if (VScrollShown(w)) cw -= GetSystemMetrics(SM_CXVSCROLL);
   return std::max(0, cw);
 }
 
@@ -184,6 +185,7 @@ BOOL DestroyWindow(HWND hwnd) {
   // as the parent is told before the children.
   for (HWND o : wm.Owned(hwnd)) DestroyWindow(o);
   w16::EndModalLoopsOf(hwnd);
+  if (w16::TrackedMenu().hwnd == hwnd) w16::EndMenu();
   w = wm.Get(hwnd);
   if (!w) return TRUE;
   if (w->visible) {
@@ -344,6 +346,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool was_disabled = !w->enabled;
   bool now = enable != FALSE;
   if (w->enabled != now) {
+    // A box that disables its owner ends the owner's menu mode.
+    if (!now && w16::TrackedMenu().hwnd == hwnd) w16::EndMenu();
     w->enabled = now;
     if (now) w->style &= ~WS_DISABLED;
     else w->style |= WS_DISABLED;

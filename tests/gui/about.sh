@@ -71,7 +71,8 @@ menu_key h i
 poll 50 find_window "Clockwell Help" || fail "Alt+H, I opened no help viewer"
 no_box || fail "a box came up with the help viewer"
 pointer_on $((FOUND_X + 100)) $((FOUND_Y + 100)) || fail "the pointer did not get onto the viewer"
-help_rows=$(inked_rows "$FOUND_X" "$FOUND_Y" $((FOUND_W - 20)) $((FOUND_H - 20)))
+# The page lies below the viewer's 32-pixel row of buttons.
+help_rows=$(inked_rows "$FOUND_X" $((FOUND_Y + 32)) $((FOUND_W - 20)) $((FOUND_H - 32 - 20)))
 [ "$help_rows" -gt 150 ] || fail "the viewer shows little of the help file ($help_rows rows of ink)"
 shot help-index
 xdotool key Escape
@@ -91,7 +92,7 @@ on_main
 menu_key h i
 poll 50 find_window "Clockwell Help" || fail "without its file Help > Index opened no viewer"
 no_box || fail "the program put up a box for the missing help file"
-missing_rows=$(inked_rows "$FOUND_X" "$FOUND_Y" $((FOUND_W - 20)) $((FOUND_H - 20)))
+missing_rows=$(inked_rows "$FOUND_X" $((FOUND_Y + 32)) $((FOUND_W - 20)) $((FOUND_H - 32 - 20)))
 [ "$missing_rows" -gt 0 ] && [ "$missing_rows" -lt 30 ] || fail "the viewer does not show a one-line message ($missing_rows rows of ink)"
 shot help-missing
 on_main

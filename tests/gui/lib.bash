@@ -50,6 +50,8 @@ gui_cleanup() {
     wait "$GUI_PID" 2>/dev/null
   fi
   [ -n "${GUI_SERVER_PID:-}" ] && kill "$GUI_SERVER_PID" 2>/dev/null
+  [ -n "${GUI_TWM_PID:-}" ] && kill "$GUI_TWM_PID" 2>/dev/null
+  [ -n "${GUI_OWN_X_PID:-}" ] && kill "$GUI_OWN_X_PID" 2>/dev/null
   rm -rf "$GUI_WORK"
 }
 
@@ -215,4 +217,42 @@ caption_is() { [ "$(xdotool getwindowname "$WIN_ID" 2>/dev/null)" = "$1" ]; }
 pointer_on() {
   xdotool mousemove "$1" "$2"
   poll 30 bash -c "xdotool getmouselocation --shell | grep -qx 'X=$1' && xdotool getmouselocation --shell | grep -qx 'Y=$2'"
+}
+
+# gui_twm: an X server of the test's own with twm managing its windows, so
+# the shared display never gets a window manager; DISPLAY points at it from
+# then on, and both end at exit. Returns 1 when twm is not installed.
+gui_twm() {
+  command -v twm >/dev/null 2>&1 || return 1
+  local n
+  GUI_OWN_X_PID=
+  for n in $(seq 160 199); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    GUI_OWN_X_PID=$!
+    poll 50 test -e "/tmp/.X11-unix/X$n" && kill -0 "$GUI_OWN_X_PID" 2>/dev/null && break
+    GUI_OWN_X_PID=
+  done
+  [ -n "$GUI_OWN_X_PID" ] || fail "no X server of the test's own"
+  export DISPLAY=":$n"
+  # twm's own fonts are not all on a bare X server: the one every server has.
+  printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' \
+    >"$GUI_WORK/twmrc"
+  LANG=C LC_ALL=C twm -f "$GUI_WORK/twmrc" >"$GUI_WORK/twm.log" 2>&1 &
+  GUI_TWM_PID=$!
+  poll 50 bash -c "xwininfo -root -tree | grep -q 'TWM Icon Manager'" || fail "twm did not start: $(cat "$GUI_WORK/twm.log")"
+}
+
+# find_managed NAME_REGEX: the program's window of that name wherever a
+# window manager put it. Sets WIN_ID, WIN_X, WIN_Y, WIN_W, WIN_H.
+find_managed() {
+  local id info
+  id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+  [ -n "$id" ] || return 1
+  info=$(xwininfo -id "$id" 2>/dev/null) || return 1
+  WIN_ID=$id
+  WIN_X=$(echo "$info" | awk '/Absolute upper-left X/ {print $NF}')
+  WIN_Y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $NF}')
+  WIN_W=$(echo "$info" | awk '/Width:/ {print $NF}')
+  WIN_H=$(echo "$info" | awk '/Height:/ {print $NF}')
 }

@@ -11,6 +11,9 @@
 //   note TEXT   prints "note TEXT"
 //   box         shows a box (OK and Cancel, Cancel the default, two lines of
 //               text, the exclamation icon), then prints "box answer=ID"
+//   icon KIND   a box with OK and the icon KIND (stop, question,
+//               exclamation, information), then "box answer=ID"
+//   mark        checks Setup and Exit in the Host popup and grays Exit
 //   destroy     destroys the main window, which ends the loop
 #include <fcntl.h>
 #include <poll.h>
@@ -80,6 +83,19 @@ void RunCommand(const std::string& command) {
     int answer = MessageBox(MainWindow, "The first line of the box\nand its second line", "Clockwell",
                             MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     std::printf("box answer=%d\n", answer);
+  } else if (command.rfind("icon ", 0) == 0) {
+    // A box with OK and one of the four icons: stop, question, exclamation, information.
+    const std::string kind = command.substr(5);
+    UINT icon = kind == "stop" ? MB_ICONHAND : kind == "question" ? MB_ICONQUESTION
+              : kind == "exclamation" ? MB_ICONEXCLAMATION : MB_ICONASTERISK;
+    int answer = MessageBox(MainWindow, "A box with an icon", "Clockwell", MB_OK | icon);
+    std::printf("box answer=%d\n", answer);
+  } else if (command == "mark") {
+    HMENU menu = GetMenu(MainWindow);
+    CheckMenuItem(menu, 2, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(menu, 3, MF_BYCOMMAND | MF_CHECKED);
+    EnableMenuItem(menu, 3, MF_BYCOMMAND | MF_GRAYED);
+    std::printf("marked\n");
   } else if (command == "destroy") {
     DestroyWindow(MainWindow);
   } else {

@@ -2,7 +2,7 @@
 # The log view on an X display: a window holding 30 logged lines moves its
 # view with Page Down, End, a click on the scroll bar's up arrow, a click in
 # the trough, Home and a drag of the thumb, and shows the lines the model
-# says it does.
+# says it does; resized from outside, it shows as many more rows.
 set -u
 BUILD=$1
 SRC=$2
@@ -72,6 +72,34 @@ xdotool mouseup 1
 expect_view "$MAXTOP"
 shot thumb-dragged
 xdotool mousemove $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 2))
+
+# Minimize from the system menu (Alt+Space, N): without a window manager
+# nothing can make an icon, so the window stays and keeps showing its rows.
+# End then goes to the end of the rows the window shows (were the program
+# left thinking it was an icon with no rows, End would go past them).
+xdotool key alt+space
+poll 50 find_popup || fail "Alt+Space opened no system menu"
+xdotool key n
+poll 50 no_popup || fail "N did not choose Minimize"
+xdotool key End
+expect_view "$MAXTOP"
+xdotool key Home
+expect_view 0
+viewable() { xwininfo -id "$WIN_ID" | grep -q 'Map State: IsViewable'; }
+viewable || fail "the window left the screen without a window manager to keep its icon"
+
+# Resized from outside (as a window manager may, whatever the size hints
+# say): the program hears of it, the view has 20 rows and starts again at the
+# top, and the log fills the new client area up to the scroll bar.
+xdotool windowsize "$WIN_ID" $((WIN_W + 120)) $((20 + 20 * 15))
+ROWS=20
+MAXTOP=$((LINES_LOGGED - ROWS))
+expect_view 0
+poll 30 bash -c "xwininfo -id $WIN_ID | grep -q 'Height: $((20 + 20 * 15))'" || fail "the window was not resized"
+[ "$(pixel $((WIN_X + WIN_W + 100)) $((WIN_Y + 20 + 19 * 15 + 5)))" = "#808080" ] || fail "the new part of the client area is not the log's"
+sb_new=$(pixel $((WIN_X + WIN_W + 120 - 8)) $((WIN_Y + 20 + 150)))
+[ "$sb_new" != "#808080" ] || fail "no scroll bar at the new right edge"
+shot resized
 
 xdotool key alt+F4
 wait_exit 100 || fail "Alt+F4 did not end the demo"

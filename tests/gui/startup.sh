@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main window on an X display: its caption and class, its layout (menu
-# bar, client area in the log's colour, scroll bar), the two popups of its
+# bar, client area in the log's colour, no scroll bar for an empty log), the two popups of its
 # menu bar (Host by Alt+O, Help by a click), Esc leaving the window alone,
 # and Alt+F4 ending the program with exit code 0.
 set -u
@@ -23,11 +23,12 @@ poll 30 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" != '' ]"
 shot window
 
 # Layout by colour: the white menu bar on top, the client area in the
-# button-shadow grey, the scroll bar's trough lighter at the right.
+# button-shadow grey; the empty log fits, so its scroll bar is hidden and the
+# grey reaches the right edge.
 [ "$(pixel $((WIN_X + WIN_W / 2)) $((WIN_Y + 5)))" = "#FFFFFF" ] || fail "no white menu bar at the top"
 [ "$(pixel $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - 3)))" = "#808080" ] || fail "the client area is not grey"
 sb=$(pixel $((WIN_X + WIN_W - 8)) $((WIN_Y + WIN_H / 2)))
-[ "$sb" != "#808080" ] && [ "$sb" != "#FFFFFF" ] || fail "no scroll bar at the right edge ($sb)"
+[ "$sb" = "#808080" ] || fail "a scroll bar at the right edge of an empty log ($sb)"
 
 # Host opens with Alt+O, under the first title.
 xdotool key alt+o

@@ -1,6 +1,6 @@
 // The FLTK display's arithmetic, which needs no X display: where the parts
 // of the scroll bar lie and what a press or a drag means, and how the menu
-// model becomes the toolkit's flat list of items.
+// model is laid out along the bar and down a popup.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,24 +88,8 @@ TEST(ScrollGeometryTest, DraggingTheThumbGivesThePositionUnderIt) {
 
 // ---- menus -------------------------------------------------------------
 
-// The rows in a short notation: "[Title@pos" opens a popup, "]" ends it,
-// "id:label" an item; flags follow: " gray", " check", " line".
-std::vector<std::string> Render(const std::vector<w16::fltk::MenuRow>& rows) {
-  std::vector<std::string> out;
-  for (const auto& r : rows) {
-    if (r.end) {
-      out.push_back("]");
-      continue;
-    }
-    std::string s = r.popup ? "[" + r.label : std::to_string(r.id) + ":" + r.label;
-    if (r.bar_pos >= 0) s += "@" + std::to_string(r.bar_pos);
-    if (r.inactive) s += " gray";
-    if (r.checked) s += " check";
-    if (r.divider) s += " line";
-    out.push_back(s);
-  }
-  return out;
-}
+// Text measured as 6 pixels a shown character.
+int SixEach(const std::string& shown) { return 6 * static_cast<int>(shown.size()); }
 
 class MenuLayoutTest : public ::testing::Test {
  protected:
@@ -127,101 +111,80 @@ class MenuLayoutTest : public ::testing::Test {
   RESOURCE16 resources_[1];
 };
 
-TEST_F(MenuLayoutTest, PopupsItemsAndSeparatorLines) {
+TEST(MenuLabelTest, MarksAreDroppedAndTheLetterFound) {
   struct Case {
-    const char* what;
-    std::vector<MENUITEM16> menu;
-    void (*change)(HMENU);
-    std::vector<std::string> rows;
+    const char* text;
+    const char* shown;
+    int underline;
   };
   const Case cases[] = {
-      {"the program's bar: a line under the item before each separator",
-       {{MF_POPUP, 0, "H&ost"},
-        {MF_STRING, 1, "&Open"},
-        {MF_STRING, 2, "&Setup..."},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING | MF_END, 3, "E&xit"},
-        {MF_POPUP | MF_END, 0, "&Help"},
-        {MF_STRING, 4, "&Index"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING | MF_END, 5, "&About..."}},
-       nullptr,
-       {"[H&ost@0", "1:&Open", "2:&Setup... line", "3:E&xit", "]", "[&Help@1", "4:&Index line", "5:&About...", "]"}},
-      {"items appended at run time, grayed and checked",
-       {{MF_POPUP | MF_END, 0, "H&ost"}, {MF_STRING | MF_END, 1, "&Open"}},
-       [](HMENU bar) {
-         HMENU host = GetSubMenu(bar, 0);
-         AppendMenu(host, MF_SEPARATOR, 0, nullptr);
-         AppendMenu(host, MF_STRING, 10, "&1 alpha");
-         AppendMenu(host, MF_STRING, 11, "&2 beta");
-         EnableMenuItem(bar, 1, MF_BYCOMMAND | MF_GRAYED);
-         CheckMenuItem(host, 11, MF_BYCOMMAND | MF_CHECKED);
-       },
-       {"[H&ost@0", "1:&Open gray line", "10:&1 alpha", "11:&2 beta check", "]"}},
-      {"a separator first has no item to hang under; two in a row make one line; a last one stays",
-       {{MF_POPUP | MF_END, 0, "&Edit"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING, 1, "&Cut"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING, 2, "&Paste"},
-        {MF_SEPARATOR | MF_END, 0, nullptr}},
-       nullptr,
-       {"[&Edit@0", "1:&Cut line", "2:&Paste line", "]"}},
-      {"a separator after a nested popup draws under its title, not under its last item",
-       {{MF_POPUP | MF_END, 0, "&View"},
-        {MF_POPUP, 0, "&Zoom"},
-        {MF_STRING, 1, "&In"},
-        {MF_STRING | MF_END, 2, "&Out"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_STRING | MF_END, 3, "&Reset"}},
-       nullptr,
-       {"[&View@0", "[&Zoom line", "1:&In", "2:&Out", "]", "3:&Reset", "]"}},
-      {"accelerator text after a tab is not part of the label; a bar item may be a command",
-       {{MF_POPUP, 0, "&Window"}, {MF_STRING | MF_END, 1, "&Close\tAlt+F4"}, {MF_STRING | MF_END, 9, "&Now!"}},
-       nullptr,
-       {"[&Window@0", "1:&Close", "]", "9:&Now!@1"}},
+      {"H&ost", "Host", 1},        {"&Open", "Open", 0},     {"Save && &quit", "Save & quit", 7},
+      {"&&Drop", "&Drop", -1},     {"plain", "plain", -1},   {"a&", "a&", -1},
+      {"&1 alpha", "1 alpha", 0},  {"&a&b", "ab", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    HMENU bar = Load(c.menu);
-    ASSERT_NE(bar, 0);
-    if (c.change) c.change(bar);
-    EXPECT_EQ(Render(w16::fltk::LayOutMenuBar(bar)), c.rows);
+    int mark = -2;
+    EXPECT_EQ(w16::fltk::ShownLabel(c.text, &mark), c.shown) << c.text;
+    EXPECT_EQ(mark, c.underline) << c.text;
   }
 }
 
-TEST_F(MenuLayoutTest, NoMenuNoRows) { EXPECT_TRUE(w16::fltk::LayOutMenuBar(0).empty()); }
-
-// A letter typed into an open popup must reach the toolkit in the case of
-// the item's own letter.
-TEST_F(MenuLayoutTest, TypedLetterTakesTheCaseOfTheItemItChooses) {
-  HMENU bar = Load({{MF_POPUP, 0, "H&ost"},
-                    {MF_STRING, 1, "&Open"},
-                    {MF_STRING, 2, "Save && &quit"},
-                    {MF_STRING, 3, "&&Drop"},
-                    {MF_POPUP, 0, "&Zoom"},
-                    {MF_STRING | MF_END, 4, "&In"},
-                    {MF_STRING | MF_END, 5, "E&xit"},
-                    {MF_POPUP | MF_END, 0, "&Help"},
-                    {MF_STRING | MF_END, 6, "&About..."}});
+TEST_F(MenuLayoutTest, TitlesFollowEachOtherAlongTheBar) {
+  HMENU bar = Load({{MF_POPUP, 0, "H&ost"}, {MF_STRING | MF_END, 1, "&Open"}, {MF_POPUP | MF_END, 0, "&Help"},
+                    {MF_STRING | MF_END, 4, "&Index"}});
   ASSERT_NE(bar, 0);
-  std::vector<w16::fltk::MenuRow> rows = w16::fltk::LayOutMenuBar(bar);
-  struct Case {
-    char typed;
-    char sent;  // 0: no item answers
-  };
-  const Case cases[] = {
-      {'o', 'O'}, {'O', 'O'}, {'x', 'x'}, {'X', 'x'},  // both cases of an item's letter
-      {'Q', 'q'},                                      // the letter after "&&" and '&'
-      {'d', 0},                                        // "&&" marks no letter
-      {'z', 'Z'}, {'i', 'I'},                          // a nested popup's title and items count
-      {'a', 'A'},                                      // so do other popups' items
-      {'h', 0},                                        // a title on the bar does not
-      {'w', 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(w16::fltk::MnemonicCase(rows, c.typed), c.sent) << "typed '" << c.typed << "'";
+  auto titles = w16::fltk::LayOutBar(bar, SixEach);
+  ASSERT_EQ(titles.size(), 2u);
+  // A 4-pixel margin, then each title's text with 8 pixels either side.
+  EXPECT_EQ(titles[0].x, 4);
+  EXPECT_EQ(titles[0].w, 24 + 16);
+  EXPECT_EQ(titles[1].x, 44);
+  EXPECT_EQ(titles[1].w, 24 + 16);
+  EXPECT_EQ(w16::fltk::TitleAt(titles, 3), -1);
+  EXPECT_EQ(w16::fltk::TitleAt(titles, 4), 0);
+  EXPECT_EQ(w16::fltk::TitleAt(titles, 43), 0);
+  EXPECT_EQ(w16::fltk::TitleAt(titles, 44), 1);
+  EXPECT_EQ(w16::fltk::TitleAt(titles, 84), -1);
+  EXPECT_TRUE(w16::fltk::LayOutBar(0, SixEach).empty());
+}
+
+// Rows one under the other, a line shorter; every text starts at the same
+// place whether its item is checked, grayed, both or neither; accelerators
+// stand in a column right of the longest text.
+TEST_F(MenuLayoutTest, PopupRowsAndColumns) {
+  HMENU bar = Load({{MF_POPUP | MF_END, 0, "H&ost"},
+                    {MF_STRING, 1, "&Open"},
+                    {MF_STRING, 2, "&Setup..."},
+                    {MF_SEPARATOR, 0, nullptr},
+                    {MF_STRING | MF_END, 3, "&Close\tAlt+F4"}});
+  ASSERT_NE(bar, 0);
+  HMENU host = GetSubMenu(bar, 0);
+  AppendMenu(host, MF_STRING | MF_CHECKED | MF_GRAYED, 10, "&1 alpha");
+  AppendMenu(host, MF_STRING | MF_CHECKED, 11, "&2 beta");
+  AppendMenu(host, MF_STRING | MF_GRAYED, 12, "&3 gamma");
+  w16::fltk::PopupBox box = w16::fltk::LayOutPopup(host, SixEach);
+  ASSERT_EQ(box.items.size(), 7u);
+  const int tops[] = {1, 19, 37, 46, 64, 82, 100};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(box.items[i].y, tops[i]) << i;
+  EXPECT_TRUE(box.items[2].separator);
+  EXPECT_EQ(box.items[2].h, 9);
+  EXPECT_EQ(box.h, 100 + 18 + 1);
+  EXPECT_EQ(box.items[3].label, "&Close");
+  EXPECT_EQ(box.items[3].accel, "Alt+F4");
+  EXPECT_TRUE(box.items[4].checked && box.items[4].grayed);
+  EXPECT_TRUE(box.items[5].checked && !box.items[5].grayed);
+  EXPECT_TRUE(!box.items[6].checked && box.items[6].grayed);
+  EXPECT_EQ(box.text_x, 1 + 18) << "one text column, room for the check left of it";
+  EXPECT_EQ(box.accel_x, 19 + 6 * 8 + 16) << "right of the longest text, \"Setup...\"";
+  EXPECT_EQ(box.w, box.accel_x + 6 * 6 + 18 + 1);
+  // Hits: the rows, never the line, nothing outside.
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, 1), 0);
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, 36), 1);
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, 40), -1);
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, 46), 3);
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, box.h - 2), 6);
+  EXPECT_EQ(w16::fltk::ItemAt(box, 10, box.h), -1);
+  EXPECT_EQ(w16::fltk::ItemAt(box, box.w, 10), -1);
 }
 
 }  // namespace

@@ -165,6 +165,71 @@ TEST_P(LogViewScroll, MovesWithinTheLog) {
 INSTANTIATE_TEST_SUITE_P(View, LogViewScroll, ::testing::ValuesIn(kViewCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After a failed query the placeholder stays as the first row: the range
+// counts it, so End brings the last line onto the last whole row.
+TEST_F(ProgramTest, KeptPlaceholderIsARowToScrollOver) {
+  const int height = 9 * kRowHeight;
+  screen().Resize(kClientWidth, height);
+  screen().Then([&] { PublishLines(30, false); });
+  screen().Key(VK_END);
+  screen().Then([&] {
+    EXPECT_EQ(LogView.topIndex, 22);
+    EXPECT_EQ(screen().ScrollBar().max, 22);
+    std::vector<std::string> rows = Trimmed(screen().Rows());
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], LineText(21));
+    EXPECT_EQ(rows[8], LineText(29));
+  });
+  screen().Key(VK_DOWN);
+  screen().Then([&] { EXPECT_EQ(LogView.topIndex, 22) << "no row below the last line"; });
+  EXPECT_EQ(Run(), 0);
+}
+
+// A line logged while the view is scrolled puts the view back at the top,
+// and the window then shows the top, not a mix of the old rows and the new.
+TEST_F(ProgramTest, LineLoggedWhileScrolledRepaintsTheTop) {
+  const int height = 9 * kRowHeight;
+  screen().Resize(kClientWidth, height);
+  screen().Then([&] { PublishLines(30); });
+  screen().Key(VK_END);
+  screen().Then([&] {
+    ASSERT_EQ(LogView.topIndex, 21);
+    LogView.lastRow = 30;
+    HDC dc = GetDC(MainWindow);
+    LogPrint(dc, -1, 0, "%s", "one more");
+    ReleaseDC(MainWindow, dc);
+  });
+  screen().Then([&] {
+    EXPECT_EQ(LogView.topIndex, 0);
+    EXPECT_EQ(Trimmed(screen().Rows()), ExpectedRows(0, 30, height));
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
+// The scroll bar shows only while the log does not fit: an empty range
+// hides it and gives its width to the client area, a range brings it back.
+TEST_F(ProgramTest, ScrollBarOnlyWhileTheLogDoesNotFit) {
+  const int height = 9 * kRowHeight;
+  screen().Resize(kClientWidth, height);
+  RECT fits{}, long_log{}, fits_again{};
+  RECT frame{};
+  screen().Then([&] {
+    GetWindowRect(MainWindow, &frame);
+    PublishLines(4);
+    GetClientRect(MainWindow, &fits);
+    PublishLines(30);
+    GetClientRect(MainWindow, &long_log);
+    PublishLines(9);
+    GetClientRect(MainWindow, &fits_again);
+  });
+  EXPECT_EQ(Run(), 0);
+  const int width = frame.right - frame.left;
+  EXPECT_EQ(fits.right, width);
+  EXPECT_EQ(long_log.right, width - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(fits_again.right, width) << "nine lines fill the nine rows exactly";
+  EXPECT_EQ(fits.bottom, height);
+}
+
 // ---- LogPrint --------------------------------------------------------------
 
 struct PrintCase {

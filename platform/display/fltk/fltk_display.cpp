@@ -32,7 +32,6 @@ FltkDisplay::~FltkDisplay() {
   boxes_.clear();
   dialogs_.clear();
   frames_.clear();
-  graveyard_.clear();
 }
 
 TEXTMETRIC FltkDisplay::FontMetrics(int stock_font) {
@@ -114,23 +113,7 @@ void FltkDisplay::Destroyed(HWND hwnd) {
   if (DialogWindow* d = DialogOf(hwnd)) return d->RemoveControl(hwnd);
   auto it = frames_.find(hwnd);
   if (it == frames_.end()) return;
-  std::unique_ptr<FrameWindow> frame = std::move(it->second);
   frames_.erase(it);
-  if (frame->MenuTracking()) {
-    frame->hide();
-    EndTracking();
-    graveyard_.push_back(std::move(frame));
-  }
-}
-
-// A window whose popup is open went away: the popup closes as with Esc.
-void FltkDisplay::EndTracking() {
-  Fl_Window* grab = Fl::grab();
-  if (!grab) return;
-  int key = Fl::e_keysym;
-  Fl::e_keysym = FL_Escape;
-  grab->handle(FL_KEYBOARD);
-  Fl::e_keysym = key;
 }
 
 void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
@@ -150,6 +133,7 @@ void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
     case Aspect::Shown: f->SyncShown(); break;
     case Aspect::Caption: f->SyncCaption(); break;
     case Aspect::Menu: f->SyncMenu(); break;
+    case Aspect::MenuMode: f->SyncMenuMode(); break;
     case Aspect::Scroll: f->SyncScroll(); break;
     case Aspect::Client: f->SyncClient(); break;
     case Aspect::Geometry: f->SyncGeometry(); break;
@@ -213,12 +197,6 @@ void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
 
 void FltkDisplay::BoxOpened(BoxModel& box) {
   OpenBox open;
-  // A box that opens while a popup is tracked needs the events the popup
-  // has grabbed.
-  if (waiter_.InForeignLoop() && Fl::grab()) {
-    open.grab = Fl::grab();
-    Fl::grab(nullptr);
-  }
   int ox = 0, oy = 0, ow = 0, oh = 0;
   Fl_Window* over = Frame(box.owner);
   if (!over) over = Dialog(box.owner);
@@ -236,10 +214,8 @@ void FltkDisplay::BoxOpened(BoxModel& box) {
 void FltkDisplay::BoxClosed(BoxModel& box) {
   auto it = boxes_.find(&box);
   if (it == boxes_.end()) return;
-  Fl_Window* grab = it->second.grab;
   it->second.window->hide();
   boxes_.erase(it);
-  if (grab && waiter_.InForeignLoop()) Fl::grab(grab);
 }
 
 void FltkDisplay::Beep(UINT type) {
@@ -252,7 +228,6 @@ void FltkDisplay::Beep(UINT type) {
 }
 
 void FltkDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
-  if (!waiter_.InForeignLoop()) graveyard_.clear();
   waiter_.Wait(fds, timeout_ms);
 }
 

@@ -41,7 +41,6 @@ class FltkDisplay final : public Display {
  private:
   struct OpenBox {
     std::unique_ptr<MessageBoxWindow> window;
-    Fl_Window* grab = nullptr;  // the popup's grab, given up while the box is up
   };
 
   FrameWindow* Frame(HWND hwnd);
@@ -52,7 +51,6 @@ class FltkDisplay final : public Display {
   void Destroyed(HWND hwnd);
   void ShowDialog(DialogWindow& dialog);
   void DialogChanged(HWND hwnd, Aspect aspect);
-  void EndTracking();
   // Where a window of the model lies on the screen, for placing what opens
   // over it; false when it is not on the screen.
   bool ScreenCorner(HWND hwnd, int* x, int* y, bool client);
@@ -60,9 +58,6 @@ class FltkDisplay final : public Display {
   Waiter waiter_;
   std::map<int, TEXTMETRIC> metrics_;
   std::map<HWND, std::unique_ptr<FrameWindow>> frames_;
-  // Windows destroyed while a popup of theirs was being tracked: the popup's
-  // loop still runs inside them.
-  std::vector<std::unique_ptr<FrameWindow>> graveyard_;
   std::map<BoxModel*, OpenBox> boxes_;
   std::map<HWND, std::unique_ptr<DialogWindow>> dialogs_;
   std::unique_ptr<HelpViewer> help_;

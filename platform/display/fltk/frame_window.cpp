@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cctype>
 
 #include "display/fltk/fonts.h"
@@ -14,6 +15,7 @@
 #include "display/fltk/x11.h"
 #include "kernel/resources.h"
 #include "user/input.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::fltk {
@@ -58,12 +60,19 @@ class ClientArea : public Fl_Widget {
       case FL_LEAVE:
         return 1;
       case FL_PUSH:
+        // A click beside the menu bar leaves menu mode.
+        if (TrackedMenu().hwnd == hwnd_) {
+          EndMenu();
+          waiter_.Nudge();
+        }
         take_focus();
         return 1;
       case FL_RELEASE:
         return 1;
       case FL_KEYBOARD:
         return frame_.Key();
+      case FL_KEYUP:
+        return frame_.KeyUp();
       default:
         return Fl_Widget::handle(event);
     }
@@ -84,11 +93,41 @@ FrameWindow::FrameWindow(Waiter& waiter, HWND hwnd)
   SyncCaption();
   SyncGeometry();
   SetIcon();
+  if (Frames().empty()) WatchXEvents(SeenX, nullptr);
+  Frames().push_back(this);
 }
 
-FrameWindow::~FrameWindow() { hide(); }
+FrameWindow::~FrameWindow() {
+  auto& all = Frames();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (all.empty()) UnwatchXEvents(SeenX);
+  hide();
+  FreeIconPixmaps(icon_pixmaps_);
+}
 
-bool FrameWindow::MenuTracking() const { return menu_ && menu_->Tracking(); }
+std::vector<FrameWindow*>& FrameWindow::Frames() {
+  static std::vector<FrameWindow*> frames;
+  return frames;
+}
+
+// Minimizing and restoring are the window manager's, and a window first
+// shown as an icon gets no show event from the toolkit when it is restored:
+// the X events say what the screen shows. Without a window manager a window
+// is on the screen as soon as it is mapped, icon hint or not.
+int FrameWindow::SeenX(void* event, void*) {
+  for (FrameWindow* f : Frames()) f->ScreenChanged(static_cast<int>(ScreenStateOf(event, f)));
+  return 0;
+}
+
+void FrameWindow::ScreenChanged(int change) {
+  auto state = static_cast<ScreenState>(change);
+  const Window* win = TheWindows().Get(hwnd_);
+  if (state == ScreenState::Unchanged || !win || !win->visible) return;
+  if (state == ScreenState::Normal && win->minimized) input::ScreenRestored(hwnd_);
+  else if (state == ScreenState::Iconic && !win->minimized) input::ScreenIconic(hwnd_);
+  else return;
+  waiter_.Nudge();
+}
 
 void FrameWindow::ClientOrigin(int* cx, int* cy) const {
   *cx = x();
@@ -112,6 +151,10 @@ void FrameWindow::SetIcon() {
   if (icon_pixels_.empty()) return;
   icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
   icon(icon_.get());
+  // _NET_WM_ICON from the image; WM_HINTS' pixmap and mask for the window
+  // managers that read only those.
+  icon_pixmaps_ = MakeIconPixmaps(icon_pixels_.data(), res->width, res->height);
+  if (icon_pixmaps_.pixmap) icon(reinterpret_cast<const void*>(icon_pixmaps_.pixmap));
 }
 
 // The model's size is the frame's, caption included; the window manager
@@ -123,19 +166,48 @@ void FrameWindow::SyncGeometry() {
   int W = std::max(1, win->w);
   int H = std::max(1, win->h - caption);
   int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
-  int sb = (win->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  // The scroll bar takes its room only while its range is not empty.
+  int sb = VScrollShown(*win) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  syncing_ = true;
   begin();
-  if (bar && !menu_) menu_ = new MenuBar(waiter_, hwnd_, 0, 0, W, bar);
+  if (bar && !menu_) menu_ = new MenuBar(*this, waiter_, hwnd_, 0, 0, W, bar);
   if (!client_) client_ = new ClientArea(*this, waiter_, hwnd_, 0, bar, W - sb, H - bar);
-  if (sb && !scroll_) scroll_ = new ScrollBar(waiter_, hwnd_, W - sb, bar, sb, H - bar);
+  if ((win->style & WS_VSCROLL) && !scroll_)
+    scroll_ = new ScrollBar(waiter_, hwnd_, W - GetSystemMetrics(SM_CXVSCROLL), bar, GetSystemMetrics(SM_CXVSCROLL), H - bar);
   end();
-  resize(win->x, win->y, W, H);
+  // Once on the screen the window stays where the window manager put it.
+  if (shown()) resize(x(), y(), W, H);
+  else resize(win->x, win->y, W, H);
   if (menu_) menu_->resize(0, 0, W, bar);
   client_->resize(0, bar, std::max(0, W - sb), std::max(0, H - bar));
-  if (scroll_) scroll_->resize(W - sb, bar, sb, std::max(0, H - bar));
+  if (scroll_) {
+    if (sb) {
+      scroll_->resize(W - sb, bar, sb, std::max(0, H - bar));
+      scroll_->show();
+    } else {
+      scroll_->hide();
+    }
+  }
   // No sizing border: the window keeps the size the program gives it.
   size_range(W, H, W, H);
+  syncing_ = false;
   redraw();
+}
+
+// A window manager may resize the window anyway: the model takes the new
+// size, the program hears WM_SIZE, and the layout follows from the model.
+void FrameWindow::resize(int nx, int ny, int nw, int nh) {
+  bool sized = nw != w() || nh != h();
+  Fl_Double_Window::resize(nx, ny, nw, nh);
+  if (syncing_ || !sized || !shown()) return;
+  const Window* win = TheWindows().Get(hwnd_);
+  if (!win || win->minimized) return;
+  int caption = (win->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  if (nw == win->w && nh == win->h - caption) return;
+  int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
+  int sb = VScrollShown(*win) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  input::Resize(hwnd_, std::max(0, nw - sb), std::max(0, nh - bar));
+  waiter_.Nudge();
 }
 
 void FrameWindow::SyncShown() {
@@ -144,18 +216,26 @@ void FrameWindow::SyncShown() {
   if (!win || !win->visible) {
     hide();
   } else if (win->minimized) {
-    iconize();
+    // Only a window manager makes icons: without one a window on the
+    // screen stays there, and the model follows the screen.
+    if (shown() && !WindowManagerRuns()) input::ScreenRestored(hwnd_);
+    else iconize();
   } else {
     show();
     if (client_) client_->take_focus();
   }
   syncing_ = false;
+  SetIconMask(this, icon_pixmaps_.mask);
   // A window takes its cursor only once it is on the screen.
   if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
 
 void FrameWindow::SyncMenu() {
-  if (menu_) menu_->Rebuild();
+  if (menu_) menu_->Sync();
+}
+
+void FrameWindow::SyncMenuMode() {
+  if (menu_) menu_->Sync();
 }
 
 void FrameWindow::SyncScroll() {
@@ -191,16 +271,14 @@ HWND FrameWindow::KeyTarget() const {
   return hwnd_;
 }
 
+// Every key goes to the program, Alt ones too: Alt alone, F10 and
+// Alt+letter enter menu mode there, and in menu mode the keys move it.
 int FrameWindow::Key() {
-  if (MenuTracking()) return 0;
   UINT vk = VirtualKeyOf(Fl::event_key());
   if (vk == 0) return 0;
-  bool alt = Fl::event_state(FL_ALT) != 0;
-  // Alt with a letter is the menu bar's mnemonic; of the other Alt keys the
-  // program knows Alt+F4.
-  if (alt && vk != VK_F4) return 0;
+  bool alt = Fl::event_state(FL_ALT) != 0 && vk != VK_MENU;
   HWND target = alt ? hwnd_ : KeyTarget();
-  input::KeyDown(target, vk, alt);
+  input::KeyDown(target, vk, alt, Fl::event_state(FL_SHIFT) != 0);
   const char* text = Fl::event_text();
   if (!alt && !Fl::event_state(FL_CTRL) && Fl::event_length() == 1 &&
       std::isprint(static_cast<unsigned char>(text[0])))
@@ -209,36 +287,36 @@ int FrameWindow::Key() {
   return 1;
 }
 
+int FrameWindow::KeyUp() {
+  UINT vk = VirtualKeyOf(Fl::event_key());
+  if (vk == 0) return 0;
+  // The state of a key's release still holds Alt when Alt itself goes up.
+  bool alt = Fl::event_state(FL_ALT) != 0 && vk != VK_MENU;
+  input::KeyUp(alt ? hwnd_ : KeyTarget(), vk, alt, Fl::event_state(FL_SHIFT) != 0);
+  waiter_.Nudge();
+  return 1;
+}
+
 int FrameWindow::handle(int event) {
   switch (event) {
     case FL_FOCUS:
       Fl_Double_Window::handle(event);
-      if (!MenuTracking()) SetActive(true);
+      SetActive(true);
       return 1;
     case FL_UNFOCUS:
-      // Opening a popup takes the keyboard for a while; Windows keeps the
-      // window active meanwhile.
-      if (!MenuTracking() && !waiter_.InForeignLoop()) SetActive(false);
+      // A popup that is down holds the keyboard; Windows keeps the window
+      // active meanwhile.
+      if (TrackedMenu().hwnd != hwnd_ || !TrackedMenu().open) SetActive(false);
       return Fl_Double_Window::handle(event);
     case FL_SHORTCUT: {
       if (Fl_Double_Window::handle(event)) return 1;
       return Key();
     }
     case FL_ENTER:
-      if (FocusFollowsPointer() && client_ && !contains(Fl::focus())) client_->take_focus();
+      // Taking the focus raises the window: not when a popup merely went up
+      // over it, which may have opened another window in front.
+      if (FocusFollowsPointer() && !EnterFromUngrab() && client_ && !contains(Fl::focus())) client_->take_focus();
       return Fl_Double_Window::handle(event);
-    case FL_HIDE:
-    case FL_SHOW: {
-      int r = Fl_Double_Window::handle(event);
-      // Minimizing and restoring come from the window manager.
-      const Window* win = TheWindows().Get(hwnd_);
-      if (!syncing_ && win && win->visible && WindowManagerRuns()) {
-        if (event == FL_HIDE && !win->minimized) input::Minimize(hwnd_);
-        if (event == FL_SHOW && win->minimized) input::Restore(hwnd_);
-        waiter_.Nudge();
-      }
-      return r;
-    }
     default:
       return Fl_Double_Window::handle(event);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/fltk/x11.h"
 #include "w16types.h"
 
 namespace w16::fltk {
@@ -28,22 +29,27 @@ class FrameWindow : public Fl_Double_Window {
   void SyncGeometry();
   void SyncShown();
   void SyncMenu();
+  void SyncMenuMode();
   void SyncScroll();
   void SyncClient();
   void SyncCursor(bool wait);
-  bool MenuTracking() const;
   // The client area's top-left corner on the screen: below the menu bar.
   void ClientOrigin(int* x, int* y) const;
 
   // A key while the window has the keyboard: 1 when it went to the program.
   int Key();
+  int KeyUp();
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
 
  private:
   HWND KeyTarget() const;
   void SetActive(bool active);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);
+  static std::vector<FrameWindow*>& Frames();
+  static int SeenX(void* xevent, void*);
+  void ScreenChanged(int change);
 
   Waiter& waiter_;
   HWND hwnd_;
@@ -53,6 +59,7 @@ class FrameWindow : public Fl_Double_Window {
   ScrollBar* scroll_ = nullptr;
   std::unique_ptr<Fl_RGB_Image> icon_;
   std::vector<unsigned char> icon_pixels_;
+  IconPixmaps icon_pixmaps_;
   bool active_ = false;
   bool wait_cursor_ = false;
   bool syncing_ = false;  // our own show/hide/iconize, not the person's

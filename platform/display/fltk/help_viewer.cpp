@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "display/fltk/fonts.h"
+#include "display/fltk/push_button.h"
 #include "display/fltk/x11.h"
 
 namespace w16::fltk {
@@ -14,6 +15,10 @@ namespace {
 
 constexpr int kWidth = 680;
 constexpr int kHeight = 420;
+// The row of buttons above the page.
+constexpr int kBarH = 32;
+constexpr int kButtonW = 76;
+constexpr int kButtonH = 24;
 // Down and to the right of the window that asked, so both stay in view.
 constexpr int kOffset = 40;
 
@@ -45,18 +50,32 @@ std::string HelpMissingPage(const std::string& path) {
   return "<html><body><p>The help file " + EscapeHtml(shown) + " cannot be opened.</p></body></html>";
 }
 
-HelpViewer::HelpViewer() : Fl_Double_Window(0, 0, kWidth, kHeight), title_("Clockwell Help") {
-  view_ = new Fl_Help_View(0, 0, kWidth, kHeight);
+HelpViewer::HelpViewer() : Fl_Double_Window(0, 0, kWidth, kHeight + kBarH), title_("Clockwell Help") {
+  color(ColorOf(GetSysColor(COLOR_BTNFACE)));
+  int by = (kBarH - kButtonH) / 2;
+  contents_ = new PushButton(6, by, kButtonW, kButtonH, "&Contents");
+  contents_->callback(ContentsCb, this);
+  back_ = new PushButton(6 + kButtonW + 6, by, kButtonW, kButtonH, "&Back");
+  back_->callback(BackCb, this);
+  view_ = new Fl_Help_View(0, kBarH, kWidth, kHeight);
+  view_->callback(MovedCb, this);
   view_->textfont(FL_HELVETICA);
   view_->textsize(12);
   end();
   resizable(view_);
+  SyncButtons();
   xclass("Clockwell");
   label(title_.c_str(), title_.c_str());
   // The close button, and Esc, put the viewer away; it keeps its page.
 }
 
+// A link followed moves the page: a press on the text, and the page's top
+// changes before the next press. Scrolling does not count.
 int HelpViewer::handle(int event) {
+  if (event == FL_PUSH) {
+    bool on_text = Fl::event_y() >= view_->y() && Fl::event_x() < view_->x() + view_->w() - Fl::scrollbar_size();
+    pressed_at_ = on_text ? view_->topline() : -1;
+  }
   if (event == FL_ENTER && FocusFollowsPointer()) take_focus();
   return Fl_Double_Window::handle(event);
 }
@@ -68,7 +87,48 @@ void HelpViewer::Load(const std::string& path) {
     view_->value(page.c_str());
   }
   view_->topline(0);
+  history_.clear();
+  pressed_at_ = -1;
+  SyncButtons();
 }
+
+void HelpViewer::Followed(int from_top) {
+  history_.push_back(from_top);
+  SyncButtons();
+}
+
+void HelpViewer::Contents() {
+  pressed_at_ = -1;
+  if (view_->topline() != 0) Followed(view_->topline());
+  view_->topline(0);
+  view_->take_focus();
+}
+
+void HelpViewer::Back() {
+  pressed_at_ = -1;
+  if (history_.empty()) return;
+  view_->topline(history_.back());
+  history_.pop_back();
+  SyncButtons();
+  view_->take_focus();
+}
+
+void HelpViewer::SyncButtons() {
+  if (history_.empty()) back_->deactivate();
+  else back_->activate();
+  back_->redraw();
+}
+
+void HelpViewer::MovedCb(Fl_Widget*, void* self) {
+  auto* v = static_cast<HelpViewer*>(self);
+  if (v->pressed_at_ < 0 || v->view_->topline() == v->pressed_at_) return;
+  int from = v->pressed_at_;
+  v->pressed_at_ = -1;
+  v->Followed(from);
+}
+
+void HelpViewer::ContentsCb(Fl_Widget*, void* self) { static_cast<HelpViewer*>(self)->Contents(); }
+void HelpViewer::BackCb(Fl_Widget*, void* self) { static_cast<HelpViewer*>(self)->Back(); }
 
 void HelpViewer::Command(const std::string& path, UINT command, int near_x, int near_y) {
   if (command == HELP_QUIT) {

@@ -29,6 +29,8 @@ UINT VirtualKeyOf(int key) {
     case FL_Shift_R: return VK_SHIFT;
     case FL_Control_L:
     case FL_Control_R: return VK_CONTROL;
+    case FL_Alt_L:
+    case FL_Alt_R: return VK_MENU;
     default: return 0;
   }
 }

@@ -1,152 +1,263 @@
 #include "display/fltk/menu_bar.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
-#include <cctype>
-
+#include "display/fltk/fonts.h"
+#include "display/fltk/frame_window.h"
 #include "display/fltk/waiter.h"
 #include "user/input.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::fltk {
+namespace {
 
-MenuBar* MenuBar::tracked_ = nullptr;
+Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
 
-MenuBar::MenuBar(Waiter& waiter, HWND hwnd, int x, int y, int w, int h)
-    : Fl_Menu_Bar(x, y, w, h), waiter_(waiter), hwnd_(hwnd) {
-  box(FL_FLAT_BOX);
-  color(FL_WHITE);
-  textfont(FL_HELVETICA);
-  textsize(12);
-  down_box(FL_FLAT_BOX);
-  selection_color(FL_DARK_BLUE);
-  clear_visible_focus();
-  Build();
+void MenuFont() {
+  Face face = FaceOf(ANSI_VAR_FONT);
+  fl_font(face.font, face.size);
 }
 
-void MenuBar::Rebuild() {
-  if (tracking_) stale_ = true;
-  else Build();
+// The baseline of a line of text centred in a row.
+int Baseline(int top, int height) { return top + (height - fl_height()) / 2 + fl_height() - fl_descent(); }
+
+// The check mark of a checked item, in the text's colour.
+void DrawCheck(int x, int top, int height) {
+  int mid = top + height / 2;
+  fl_line_style(FL_SOLID, 2);
+  fl_line(x + 3, mid, x + 6, mid + 3, x + 12, mid - 4);
+  fl_line_style(0);
 }
 
-void MenuBar::Build() {
-  const Window* win = TheWindows().Get(hwnd_);
-  std::vector<MenuRow> rows = win ? LayOutMenuBar(win->menu) : std::vector<MenuRow>{};
-  std::vector<Fl_Menu_Item> items;
-  std::vector<int> bar_pos;
-  items.reserve(rows.size() + 1);
-  int depth = 0;
-  for (const MenuRow& r : rows) {
-    Fl_Menu_Item it{};
-    if (!r.end) {
-      it.text = r.label.c_str();
-      it.callback_ = r.popup ? nullptr : Picked;
-      it.user_data_ = reinterpret_cast<void*>(static_cast<uintptr_t>(r.id));
-      int flags = 0;
-      if (r.popup) flags |= FL_SUBMENU;
-      if (r.inactive) flags |= FL_MENU_INACTIVE;
-      if (r.checked) flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
-      if (r.divider) flags |= FL_MENU_DIVIDER;
-      it.flags = flags;
-      it.labelsize_ = 12;
-      if (depth == 0) bar_pos.push_back(r.bar_pos);
+}  // namespace
+
+int MenuLabelWidth(const std::string& shown) {
+  MenuFont();
+  std::string text = Utf8Of(shown.data(), static_cast<int>(shown.size()));
+  return static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
+}
+
+void DrawMenuLabel(const std::string& label, int x, int baseline) {
+  MenuFont();
+  int mark = -1;
+  std::string shown = ShownLabel(label, &mark);
+  std::string text = Utf8Of(shown.data(), static_cast<int>(shown.size()));
+  fl_draw(text.c_str(), static_cast<int>(text.size()), x, baseline);
+  if (mark < 0) return;
+  int left = x + MenuLabelWidth(shown.substr(0, static_cast<size_t>(mark)));
+  int right = x + MenuLabelWidth(shown.substr(0, static_cast<size_t>(mark) + 1)) - 1;
+  MenuFont();
+  fl_xyline(left, baseline + 1, right);
+}
+
+// The popup that is down: a borderless window of its own on top of
+// everything, holding the pointer and the keyboard while it is shown.
+class MenuPopup : public Fl_Double_Window {
+ public:
+  MenuPopup(MenuBar& bar, FrameWindow& frame, Waiter& waiter)
+      : Fl_Double_Window(0, 0, 10, 10), bar_(bar), frame_(frame), waiter_(waiter) {
+    end();
+    set_override();
+    clear_visible_focus();
+  }
+
+  void Place(int rx, int ry) {
+    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth);
+    int px = std::max(0, std::min(rx, Fl::w() - box_.w));
+    int py = std::max(0, std::min(ry, Fl::h() - box_.h));
+    resize(px, py, box_.w, box_.h);
+    redraw();
+  }
+
+  void draw() override {
+    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth);
+    const MenuTrack& t = TrackedMenu();
+    fl_rectf(0, 0, w(), h(), Sys(COLOR_MENU));
+    fl_color(Sys(COLOR_WINDOWFRAME));
+    fl_rect(0, 0, w(), h());
+    MenuFont();
+    for (size_t i = 0; i < box_.items.size(); ++i) {
+      const ItemBox& b = box_.items[i];
+      if (b.separator) {
+        fl_color(Sys(COLOR_WINDOWFRAME));
+        fl_xyline(1, b.y + b.h / 2, w() - 2);
+        continue;
+      }
+      bool lit = static_cast<int>(i) == t.item;
+      if (lit) fl_rectf(1, b.y, w() - 2, b.h, Sys(COLOR_HIGHLIGHT));
+      // A grayed item is gray whether or not it is highlighted, and keeps
+      // the same places for its check mark and its text as every other.
+      fl_color(b.grayed ? Sys(COLOR_GRAYTEXT) : lit ? Sys(COLOR_HIGHLIGHTTEXT) : Sys(COLOR_MENUTEXT));
+      if (b.checked) DrawCheck(1, b.y, b.h);
+      int base = Baseline(b.y, b.h);
+      DrawMenuLabel(b.label, box_.text_x, base);
+      if (!b.accel.empty()) DrawMenuLabel(b.accel, box_.accel_x, base);
+      if (b.popup) {
+        int ax = w() - 10, mid = b.y + b.h / 2;
+        fl_polygon(ax, mid - 4, ax, mid + 4, ax + 4, mid);
+      }
     }
-    if (r.popup) ++depth;
-    if (r.end) --depth;
-    items.push_back(it);
   }
-  items.push_back(Fl_Menu_Item{});
-  // The rows own the label text (a swap keeps each string where it is);
-  // the toolkit is pointed at the new array before the old one goes.
-  rows_.swap(rows);
-  items_.swap(items);
-  bar_pos_.swap(bar_pos);
-  menu(items_.data());
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_PUSH:
+      case FL_DRAG:
+      case FL_MOVE:
+      case FL_RELEASE:
+        Pointer(event);
+        waiter_.Nudge();
+        return 1;
+      case FL_KEYBOARD:
+      case FL_SHORTCUT:
+        return frame_.Key();
+      case FL_KEYUP:
+        return frame_.KeyUp();
+      case FL_ENTER:
+      case FL_LEAVE:
+        return 1;
+      default:
+        return Fl_Double_Window::handle(event);
+    }
+  }
+
+ private:
+  // While the popup is down it gets every pointer event, wherever it is.
+  void Pointer(int event) {
+    int rx = Fl::event_x_root(), ry = Fl::event_y_root();
+    if (bar_.PointerOnBar(event, rx, ry)) return;
+    int lx = rx - x(), ly = ry - y();
+    bool inside = lx >= 0 && ly >= 0 && lx < w() && ly < h();
+    int item = inside ? ItemAt(box_, lx, ly) : -1;
+    switch (event) {
+      case FL_PUSH:
+        if (!inside) EndMenu();  // a press elsewhere leaves the menu
+        break;
+      case FL_DRAG:
+      case FL_MOVE:
+        if (inside) HighlightMenuItem(item);
+        break;
+      case FL_RELEASE:
+        if (item >= 0) ChooseTrackedItem(item);
+        break;
+      default:
+        break;
+    }
+  }
+
+  MenuBar& bar_;
+  FrameWindow& frame_;
+  Waiter& waiter_;
+  PopupBox box_;
+};
+
+MenuBar::MenuBar(FrameWindow& frame, Waiter& waiter, HWND hwnd, int x, int y, int w, int h)
+    : Fl_Widget(x, y, w, h), frame_(frame), waiter_(waiter), hwnd_(hwnd) {
+  clear_visible_focus();
+  Fl_Group* current = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  popup_ = new MenuPopup(*this, frame, waiter);
+  Fl_Group::current(current);
+}
+
+MenuBar::~MenuBar() {
+  if (Fl::grab() == popup_) Fl::grab(nullptr);
+  delete popup_;
+}
+
+std::vector<TitleBox> MenuBar::Titles() const {
+  const Window* win = TheWindows().Get(hwnd_);
+  return win ? LayOutBar(win->menu, MenuLabelWidth) : std::vector<TitleBox>{};
+}
+
+int MenuBar::TitleUnder(int wx, int wy) const {
+  if (wy < y() || wy >= y() + h() || wx < x() || wx >= x() + w()) return -1;
+  return TitleAt(Titles(), wx - x());
+}
+
+void MenuBar::draw() {
+  const MenuTrack& t = TrackedMenu();
+  int selected = t.hwnd == hwnd_ && !t.system ? t.bar : -1;
+  fl_rectf(x(), y(), w(), h(), Sys(COLOR_MENU));
+  fl_color(Sys(COLOR_WINDOWFRAME));
+  fl_xyline(x(), y() + h() - 1, x() + w() - 1);
+  std::vector<TitleBox> titles = Titles();
+  MenuFont();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const TitleBox& tb = titles[i];
+    bool lit = static_cast<int>(i) == selected;
+    if (lit) fl_rectf(x() + tb.x, y(), tb.w, h() - 1, Sys(COLOR_HIGHLIGHT));
+    fl_color(tb.grayed ? Sys(COLOR_GRAYTEXT) : lit ? Sys(COLOR_HIGHLIGHTTEXT) : Sys(COLOR_MENUTEXT));
+    DrawMenuLabel(tb.label, x() + tb.x + MenuGeometry{}.title_pad, Baseline(y(), h() - 1));
+  }
+}
+
+void MenuBar::Sync() {
   redraw();
-}
-
-int MenuBar::PopupAt(int ex) const {
-  // The toolkit lays the titles out from a small left margin, each as wide
-  // as its label and some padding.
-  const Fl_Menu_Item* m = menu();
-  int right = x() + 3;
-  for (int n = 0; m && m->text; m = m->next(), ++n) {
-    right += m->measure(nullptr, this) + 16;
-    if (ex < right) return n < static_cast<int>(bar_pos_.size()) ? bar_pos_[n] : -1;
+  const MenuTrack& t = TrackedMenu();
+  bool down = t.hwnd == hwnd_ && t.open && TrackedPopup() && frame_.shown() && frame_.visible();
+  if (!down) {
+    if (Fl::grab() == popup_) Fl::grab(nullptr);
+    if (popup_->shown()) popup_->hide();
+    return;
   }
-  return -1;
-}
-
-int MenuBar::PopupOfShortcut() const {
-  int n = -1;
-  const Fl_Menu_Item* m = menu() ? menu()->find_shortcut(&n, true) : nullptr;
-  if (!m || n < 0 || n >= static_cast<int>(bar_pos_.size())) return -1;
-  return bar_pos_[n];
-}
-
-// The toolkit says nothing when the pointer slides from one popup to the
-// next, so every popup is prepared before tracking starts, the one being
-// opened first.
-void MenuBar::PreparePopups(int first) {
-  if (first >= 0) input::OpenPopup(hwnd_, first, false);
-  for (size_t n = 0; n < rows_.size(); ++n) {
-    const MenuRow& r = rows_[n];
-    if (r.popup && r.bar_pos >= 0 && r.bar_pos != first) input::OpenPopup(hwnd_, r.bar_pos, false);
+  int left = 0;
+  if (!t.system) {
+    std::vector<TitleBox> titles = Titles();
+    if (t.bar >= 0 && t.bar < static_cast<int>(titles.size())) left = titles[static_cast<size_t>(t.bar)].x;
   }
+  popup_->Place(frame_.x() + x() + left, frame_.y() + y() + h());
+  if (!popup_->shown()) popup_->show();
+  if (Fl::grab() != popup_) Fl::grab(popup_);
 }
 
-int MenuBar::Track(int event) {
-  PreparePopups(event == FL_PUSH ? PopupAt(Fl::event_x()) : PopupOfShortcut());
-  if (stale_) {
-    stale_ = false;
-    Build();
+void MenuBar::PressTitle(int title) {
+  const MenuTrack& t = TrackedMenu();
+  if (title < 0 || (t.hwnd == hwnd_ && t.open && !t.system && t.bar == title)) EndMenu();
+  else OpenMenuTitle(hwnd_, false, title, false);
+}
+
+bool MenuBar::PointerOnBar(int event, int rx, int ry) {
+  int wx = rx - frame_.x(), wy = ry - frame_.y();
+  if (wy < y() || wy >= y() + h() || wx < x() || wx >= x() + w()) return false;
+  int title = TitleUnder(wx, wy);
+  const MenuTrack& t = TrackedMenu();
+  switch (event) {
+    case FL_PUSH:
+      PressTitle(title);
+      break;
+    case FL_MOVE:
+    case FL_DRAG:
+      // Sliding along the bar drops the popup under the pointer down.
+      if (title >= 0 && t.hwnd == hwnd_ && t.open && (t.system || t.bar != title))
+        OpenMenuTitle(hwnd_, false, title, false);
+      break;
+    default:
+      break;
   }
-  tracking_ = true;
-  MenuBar* outer = tracked_;
-  tracked_ = this;
-  Fl_Event_Dispatch dispatch = Fl::event_dispatch();
-  Fl::event_dispatch(Dispatch);
-  waiter_.BeginForeignLoop();
-  int handled = Fl_Menu_Bar::handle(event);
-  waiter_.EndForeignLoop();
-  Fl::event_dispatch(dispatch);
-  tracked_ = outer;
-  tracking_ = false;
-  // Toggle items flip their own state when chosen, and the program may have
-  // changed the menu meanwhile: the model is the truth.
-  stale_ = false;
-  Build();
-  waiter_.Nudge();
-  return handled;
+  return true;
 }
 
 int MenuBar::handle(int event) {
-  if (tracking_) return Fl_Menu_Bar::handle(event);
-  if (event == FL_PUSH) {
-    if (!input::Accepts(hwnd_)) return 1;
-    return Track(event);
+  switch (event) {
+    case FL_PUSH:
+      if (!input::Accepts(hwnd_)) return 1;
+      PressTitle(TitleUnder(Fl::event_x(), Fl::event_y()));
+      waiter_.Nudge();
+      return 1;
+    case FL_RELEASE:
+      // Letting go over a command on the bar itself chooses it.
+      if (TrackedMenu().hwnd == hwnd_ && !TrackedMenu().open)
+        ChooseBarCommand(hwnd_, TitleUnder(Fl::event_x(), Fl::event_y()));
+      waiter_.Nudge();
+      return 1;
+    case FL_DRAG:
+      return 1;
+    default:
+      return Fl_Widget::handle(event);
   }
-  if (event == FL_SHORTCUT && Fl::event_state(FL_ALT) && PopupOfShortcut() >= 0) {
-    if (!input::Accepts(hwnd_)) return 1;
-    return Track(event);
-  }
-  return Fl_Menu_Bar::handle(event);
-}
-
-int MenuBar::Dispatch(int event, Fl_Window* window) {
-  bool typed = (event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_length() == 1 &&
-               !Fl::event_state(FL_ALT | FL_CTRL | FL_META) &&
-               std::isalpha(static_cast<unsigned char>(Fl::event_text()[0]));
-  if (typed && tracked_) {
-    if (char m = MnemonicCase(tracked_->rows_, Fl::event_text()[0])) Fl::e_text[0] = m;
-  }
-  return Fl::handle_(event, window);
-}
-
-void MenuBar::Picked(Fl_Widget* w, void* id) {
-  auto* bar = static_cast<MenuBar*>(w);
-  input::ChooseItem(bar->hwnd_, static_cast<UINT>(reinterpret_cast<uintptr_t>(id)), false);
-  bar->waiter_.Nudge();
 }
 
 }  // namespace w16::fltk

@@ -1,50 +1,53 @@
-// The window's menu bar, built from the menu model. Before a popup drops
-// down the program gets WM_INITMENUPOPUP so it can set its items first; a
-// choice becomes the command. While a popup is open the toolkit's own loop
-// runs and holds pointers into the item array, so rebuilds wait for it.
+// The window's menu bar and its popup, drawn from the menu model and the
+// model's menu mode (which title is selected, which popup is down, which
+// item is highlighted). Input only moves that model: a press on a title
+// drops its popup down, moving over items highlights them, letting go over
+// one chooses it. No loop of the toolkit's own runs meanwhile, so the
+// program's timers and sockets go on as they do without a menu.
 #pragma once
 
-#include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Menu_Item.H>
-
-#include <vector>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Widget.H>
 
 #include "display/fltk/menu_layout.h"
 #include "w16types.h"
 
 namespace w16::fltk {
 
+class FrameWindow;
 class Waiter;
+class MenuPopup;
 
-class MenuBar : public Fl_Menu_Bar {
+class MenuBar : public Fl_Widget {
  public:
-  MenuBar(Waiter& waiter, HWND hwnd, int x, int y, int w, int h);
+  MenuBar(FrameWindow& frame, Waiter& waiter, HWND hwnd, int x, int y, int w, int h);
+  ~MenuBar() override;
 
-  // The model changed.
-  void Rebuild();
-  bool Tracking() const { return tracking_; }
+  // The menu or the menu mode changed: redraws, and drops the popup down,
+  // moves or hides it.
+  void Sync();
+  void draw() override;
   int handle(int event) override;
 
- private:
-  void Build();
-  // The bar position of the popup under the pointer, or -1.
-  int PopupAt(int x) const;
-  // The bar position of the popup whose mnemonic the key is, or -1.
-  int PopupOfShortcut() const;
-  void PreparePopups(int first);
-  int Track(int event);
-  static void Picked(Fl_Widget* w, void* id);
-  // Sees every event while a popup is tracked, for the letters typed.
-  static int Dispatch(int event, Fl_Window* window);
-  static MenuBar* tracked_;  // the bar whose popup is open
+  // Mouse events while the popup holds the pointer, in screen coordinates.
+  // True when the event was the bar's.
+  bool PointerOnBar(int event, int root_x, int root_y);
 
+ private:
+  std::vector<TitleBox> Titles() const;
+  // The title under a point of the window, or -1.
+  int TitleUnder(int wx, int wy) const;
+  void PressTitle(int title);
+
+  FrameWindow& frame_;
   Waiter& waiter_;
   HWND hwnd_;
-  bool tracking_ = false;
-  bool stale_ = false;
-  std::vector<MenuRow> rows_;          // the labels the items point at
-  std::vector<Fl_Menu_Item> items_;    // the array the toolkit uses
-  std::vector<int> bar_pos_;           // bar position of each top-level item
+  MenuPopup* popup_ = nullptr;
 };
+
+// Measures a label in the menus' face.
+int MenuLabelWidth(const std::string& shown);
+// Draws a label with its '&' letter underlined; `baseline` is the text's.
+void DrawMenuLabel(const std::string& label, int x, int baseline);
 
 }  // namespace w16::fltk

@@ -1,9 +1,11 @@
-// A menu bar of the model laid out as the flat, terminated list of rows a
-// toolkit menu array wants: each popup's title, its items, then an end row.
-// Separators become a line under the item before them. No toolkit here.
+// Where the parts of a menu lie: the titles along the bar and the rows of a
+// popup, in the classic look (every item's text starts right of the room
+// for a check mark, a line is a short row, an accelerator stands in a
+// column of its own). No toolkit here: text is measured by a function given.
 #pragma once
 
-#include <cctype>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,101 +13,123 @@
 
 namespace w16::fltk {
 
-struct MenuRow {
-  std::string label;  // the item's text up to a tab (the tab's accelerator text is not shown)
-  UINT id = 0;
-  bool popup = false;     // a title whose items follow, up to its end row
-  bool end = false;       // closes the innermost open popup
-  bool inactive = false;  // grayed or disabled
-  bool checked = false;
-  bool divider = false;   // a separator follows this item
-  int bar_pos = -1;       // position on the bar, for the bar's own items
+// Width in pixels of a label as drawn (its '&' marks not counted).
+using MeasureLabel = std::function<int(const std::string&)>;
+
+struct MenuGeometry {
+  int bar_margin = 4;     // left of the first title
+  int title_pad = 8;      // on each side of a title's text
+  int row = 18;           // an item's height
+  int line_row = 9;       // a separator's height
+  int border = 1;         // the popup's frame
+  int check_room = 18;    // left of every item's text
+  int right_room = 18;    // right of the longest text (room for a popup's arrow)
+  int accel_gap = 16;     // between the texts and the accelerators
 };
 
-namespace layout_detail {
+struct TitleBox {
+  int x = 0, w = 0;
+  std::string label;
+  bool grayed = false;
+};
 
-inline std::string LabelOf(const std::string& text) { return text.substr(0, text.find('\t')); }
+struct ItemBox {
+  int y = 0, h = 0;
+  bool separator = false;
+  std::string label;  // the text up to a tab
+  std::string accel;  // the text after it
+  bool grayed = false;
+  bool checked = false;
+  bool popup = false;
+};
 
-inline void AddItems(HMENU menu, int depth, bool top, std::vector<MenuRow>& rows) {
-  Menu* m = GetMenuModel(menu);
-  if (!m) return;
-  size_t first = rows.size();
-  int pos = -1;
+struct PopupBox {
+  int w = 0, h = 0;
+  int text_x = 0;   // where every item's text starts
+  int accel_x = 0;  // where the accelerators start
+  std::vector<ItemBox> items;  // one for each item of the menu, lines included
+};
+
+// The label shown for a menu text: '&' marks removed ("&&" is one '&'),
+// and the index of the underlined letter in the result (-1: none).
+inline std::string ShownLabel(const std::string& text, int* underline = nullptr) {
+  std::string out;
+  int mark = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != '&' && mark < 0) mark = static_cast<int>(out.size());
+    }
+    out += text[i];
+  }
+  if (underline) *underline = mark;
+  return out;
+}
+
+inline std::vector<TitleBox> LayOutBar(HMENU bar, const MeasureLabel& measure, const MenuGeometry& g = {}) {
+  std::vector<TitleBox> out;
+  Menu* m = GetMenuModel(bar);
+  if (!m) return out;
+  int x = g.bar_margin;
   for (const MenuItem& it : m->items) {
-    ++pos;
-    if (it.flags & MF_SEPARATOR) {
-      // A line at the very top of a popup has no item to hang under.
-      if (rows.size() > first) {
-        // The last row of this level: skip back over a nested popup's rows.
-        int nest = 0;
-        for (size_t k = rows.size(); k-- > first;) {
-          if (rows[k].end) ++nest;
-          else if (rows[k].popup && nest > 0) --nest;
-          if (nest == 0) {
-            rows[k].divider = true;
-            break;
-          }
-        }
+    TitleBox t;
+    t.label = it.text.substr(0, it.text.find('\t'));
+    t.grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    t.x = x;
+    t.w = measure(ShownLabel(t.label)) + 2 * g.title_pad;
+    x += t.w;
+    out.push_back(t);
+  }
+  return out;
+}
+
+inline PopupBox LayOutPopup(HMENU popup, const MeasureLabel& measure, const MenuGeometry& g = {}) {
+  PopupBox box;
+  Menu* m = GetMenuModel(popup);
+  int y = g.border;
+  int text_w = 0, accel_w = 0;
+  if (m) {
+    for (const MenuItem& it : m->items) {
+      ItemBox b;
+      b.y = y;
+      b.separator = (it.flags & MF_SEPARATOR) != 0;
+      b.h = b.separator ? g.line_row : g.row;
+      if (!b.separator) {
+        size_t tab = it.text.find('\t');
+        b.label = it.text.substr(0, tab);
+        if (tab != std::string::npos) b.accel = it.text.substr(tab + 1);
+        b.grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        b.checked = (it.flags & MF_CHECKED) != 0;
+        b.popup = (it.flags & MF_POPUP) != 0;
+        text_w = std::max(text_w, measure(ShownLabel(b.label)));
+        if (!b.accel.empty()) accel_w = std::max(accel_w, measure(ShownLabel(b.accel)));
       }
-      continue;
+      y += b.h;
+      box.items.push_back(b);
     }
-    MenuRow row;
-    row.label = LabelOf(it.text);
-    row.id = it.id;
-    row.inactive = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-    row.checked = (it.flags & MF_CHECKED) != 0;
-    if (top) row.bar_pos = pos;
-    if ((it.flags & MF_POPUP) && depth < 8) {
-      row.popup = true;
-      row.id = 0;
-      rows.push_back(row);
-      AddItems(it.popup, depth + 1, false, rows);
-      MenuRow end;
-      end.end = true;
-      rows.push_back(end);
-      continue;
-    }
-    rows.push_back(row);
   }
+  box.text_x = g.border + g.check_room;
+  box.accel_x = box.text_x + text_w + (accel_w ? g.accel_gap : 0);
+  box.w = box.accel_x + accel_w + g.right_room + g.border;
+  box.h = y + g.border;
+  return box;
 }
 
-}  // namespace layout_detail
-
-inline std::vector<MenuRow> LayOutMenuBar(HMENU bar) {
-  std::vector<MenuRow> rows;
-  layout_detail::AddItems(bar, 0, true, rows);
-  return rows;
+// The item at a height inside the popup, or -1 (a line, or outside).
+inline int ItemAt(const PopupBox& box, int x, int y) {
+  if (x < 0 || x >= box.w) return -1;
+  for (size_t i = 0; i < box.items.size(); ++i) {
+    const ItemBox& b = box.items[i];
+    if (y >= b.y && y < b.y + b.h) return b.separator ? -1 : static_cast<int>(i);
+  }
+  return -1;
 }
 
-// The letter an item's label marks with '&' ("&&" is a literal '&'), or 0.
-inline char MnemonicOf(const std::string& label) {
-  for (size_t i = 0; i + 1 < label.size(); ++i) {
-    if (label[i] != '&') continue;
-    if (label[i + 1] != '&') return label[i + 1];
-    ++i;
-  }
-  return 0;
-}
-
-// A letter typed into an open popup, in the case the label of the item it
-// chooses has it: the toolkit compares the two case-sensitively, a person
-// does not. Only items inside popups count; a title's letter opens its
-// popup from the bar, with Alt. 0 when no item answers to the letter.
-inline char MnemonicCase(const std::vector<MenuRow>& rows, char typed) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  int depth = 0;
-  for (const MenuRow& r : rows) {
-    if (r.end) {
-      --depth;
-      continue;
-    }
-    if (depth > 0) {
-      char m = MnemonicOf(r.label);
-      if (m && lower(m) == lower(typed)) return m;
-    }
-    if (r.popup) ++depth;
-  }
-  return 0;
+// The title at a place along the bar, or -1.
+inline int TitleAt(const std::vector<TitleBox>& titles, int x) {
+  for (size_t i = 0; i < titles.size(); ++i)
+    if (x >= titles[i].x && x < titles[i].x + titles[i].w) return static_cast<int>(i);
+  return -1;
 }
 
 }  // namespace w16::fltk

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "display/fltk/fonts.h"
+#include "display/fltk/push_button.h"
 #include "display/fltk/waiter.h"
 
 namespace w16::fltk {
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int kMargin = 14;
 constexpr int kIcon = 32;
-constexpr int kButtonW = 80;
-constexpr int kButtonH = 26;
+constexpr int kButtonW = 76;
+constexpr int kButtonH = 24;
 constexpr int kGap = 10;
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -27,38 +28,71 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-// The box's icon, drawn from simple shapes.
+Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
+
+// A bold word or letter centred on a point, in a small size.
+void Glyph(const char* s, Fl_Color c, int size, int cx, int cy) {
+  fl_font(FL_HELVETICA_BOLD, size);
+  fl_color(c);
+  int w = static_cast<int>(fl_width(s) + 0.5);
+  fl_draw(s, cx - w / 2, cy + (fl_height() - fl_descent()) / 2 - 1);
+}
+
+// A disc with a black rim, as the classic icons have.
+void Disc(int x, int y, Fl_Color fill) {
+  fl_color(fill);
+  fl_pie(x + 1, y + 1, kIcon - 2, kIcon - 2, 0, 360);
+  fl_color(FL_BLACK);
+  fl_line_style(FL_SOLID, 2);
+  fl_arc(x + 1, y + 1, kIcon - 2, kIcon - 2, 0, 360);
+  fl_line_style(0);
+}
+
+// The four icons in the classic style: a red stop sign that says so, a
+// black exclamation mark on a yellow disc, a green question mark and a blue
+// "i" on white ones.
 void DrawIcon(UINT style, int x, int y) {
   int cx = x + kIcon / 2, cy = y + kIcon / 2;
-  auto glyph = [&](const char* s, Fl_Color c, int size) {
-    fl_font(FL_TIMES_BOLD, size);
-    fl_color(c);
-    fl_draw(s, x, y + 2, kIcon, kIcon, FL_ALIGN_CENTER);
-  };
   switch (style & MB_ICONMASK) {
-    case MB_ICONHAND:
-      fl_color(FL_RED);
-      fl_pie(x, y, kIcon, kIcon, 0, 360);
-      fl_color(FL_WHITE);
-      fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-      fl_line(cx - 7, cy - 7, cx + 7, cy + 7);
-      fl_line(cx - 7, cy + 7, cx + 7, cy - 7);
-      fl_line_style(0);
-      break;
-    case MB_ICONEXCLAMATION:
-      fl_color(FL_YELLOW);
-      fl_polygon(cx, y + 1, x + kIcon - 1, y + kIcon - 2, x + 1, y + kIcon - 2);
+    case MB_ICONHAND: {
+      const int c = 9;  // the cut corners of the octagon
+      const int e = kIcon - 1;
+      fl_color(fl_rgb_color(255, 0, 0));
+      fl_begin_polygon();
+      fl_vertex(x + c, y);
+      fl_vertex(x + e - c, y);
+      fl_vertex(x + e, y + c);
+      fl_vertex(x + e, y + e - c);
+      fl_vertex(x + e - c, y + e);
+      fl_vertex(x + c, y + e);
+      fl_vertex(x, y + e - c);
+      fl_vertex(x, y + c);
+      fl_end_polygon();
       fl_color(FL_BLACK);
-      fl_loop(cx, y + 1, x + kIcon - 1, y + kIcon - 2, x + 1, y + kIcon - 2);
-      glyph("!", FL_BLACK, 20);
+      fl_begin_loop();
+      fl_vertex(x + c, y);
+      fl_vertex(x + e - c, y);
+      fl_vertex(x + e, y + c);
+      fl_vertex(x + e, y + e - c);
+      fl_vertex(x + e - c, y + e);
+      fl_vertex(x + c, y + e);
+      fl_vertex(x, y + e - c);
+      fl_vertex(x, y + c);
+      fl_end_loop();
+      Glyph("STOP", FL_WHITE, 9, cx, cy);
+      break;
+    }
+    case MB_ICONEXCLAMATION:
+      Disc(x, y, fl_rgb_color(255, 255, 0));
+      Glyph("!", FL_BLACK, 22, cx, cy);
       break;
     case MB_ICONQUESTION:
+      Disc(x, y, FL_WHITE);
+      Glyph("?", fl_rgb_color(0, 128, 0), 22, cx, cy);
+      break;
     case MB_ICONASTERISK:
-      fl_color(FL_WHITE);
-      fl_pie(x, y, kIcon, kIcon, 0, 360);
-      fl_color(FL_BLACK);
-      fl_arc(x, y, kIcon, kIcon, 0, 360);
-      glyph((style & MB_ICONMASK) == MB_ICONQUESTION ? "?" : "i", FL_BLUE, 22);
+      Disc(x, y, FL_WHITE);
+      Glyph("i", fl_rgb_color(0, 0, 255), 22, cx, cy);
       break;
     default:
       break;
@@ -121,8 +155,7 @@ MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, int ox, int oy
     // Windows' boxes give these buttons a mnemonic; OK and Cancel have Enter and Esc.
     bool mnemonic = id == IDYES || id == IDNO || id == IDABORT || id == IDRETRY || id == IDIGNORE;
     labels_.push_back(std::string(mnemonic ? "&" : "") + ButtonText(id));
-    auto* b = new Fl_Button(bx, by, kButtonW, kButtonH, labels_.back().c_str());
-    b->labelsize(12);
+    auto* b = new PushButton(bx, by, kButtonW, kButtonH, labels_.back().c_str());
     b->callback(ButtonCb, this);
     buttons_.emplace_back(b, id);
     bx += kButtonW + kGap;
@@ -137,6 +170,7 @@ MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, int ox, int oy
   label(title_.c_str());
   xclass("Clockwell");
   callback(CloseCb, this);
+  color(Sys(COLOR_BTNFACE));
   set_modal();
   show();
   for (auto& [b, id] : buttons_)

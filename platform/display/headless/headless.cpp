@@ -19,6 +19,7 @@
 #include "user/input.h"
 #include "user/internal.h"
 #include "user/menu.h"
+#include "user/menu_tracking.h"
 #include "user/msgbox.h"
 #include "user/window.h"
 #include "w16headless.h"
@@ -76,6 +77,11 @@ class HeadlessDisplay final : public Display {
       Note("window closed");
       main_ = 0;
     }
+    if (aspect == Aspect::MenuMode && hwnd == main_) {
+      std::string seen = MenuModeText();
+      if (seen != menu_mode_) Note("menu: " + seen);
+      menu_mode_ = seen;
+    }
     if (aspect == Aspect::Caption && hwnd == main_) {
       Window* w = TheWindows().Get(hwnd);
       if (w && (captions_.empty() || captions_.back() != w->title)) {
@@ -83,6 +89,21 @@ class HeadlessDisplay final : public Display {
         Note("caption: " + w->title);
       }
     }
+  }
+
+  // What a person sees of menu mode: the selected title, and the open
+  // popup's highlighted item after a '>'.
+  static std::string MenuModeText() {
+    const MenuTrack& t = TrackedMenu();
+    if (!t.hwnd) return "none";
+    auto text_of = [](HMENU menu, int pos) {
+      Menu* m = GetMenuModel(menu);
+      if (!m || pos < 0 || pos >= static_cast<int>(m->items.size())) return std::string("?");
+      return m->items[static_cast<size_t>(pos)].text;
+    };
+    std::string s = t.system ? "system menu" : text_of(GetMenu(t.hwnd), t.bar);
+    if (t.open) s += " > " + (t.item >= 0 ? text_of(TrackedPopup(), t.item) : std::string());
+    return s;
   }
 
   void BoxOpened(BoxModel& box) override {
@@ -180,6 +201,7 @@ class HeadlessDisplay final : public Display {
   void Clear() {
     actions_.clear();
     captions_.clear();
+    menu_mode_ = "none";
     boxes_.clear();
     open_.clear();
     beeps_.clear();
@@ -272,6 +294,7 @@ class HeadlessDisplay final : public Display {
   std::string script_path_;
   std::deque<Action> actions_;
   std::vector<std::string> captions_;
+  std::string menu_mode_ = "none";
   std::vector<w16test::BoxRecord> boxes_;
   std::vector<std::pair<BoxModel*, size_t>> open_;
   std::vector<UINT> beeps_;
@@ -603,6 +626,11 @@ std::vector<MenuItemView> Screen::MenuItems(int popup, HWND hwnd) const {
 std::vector<MenuItemView> Screen::SystemMenuItems(HWND hwnd) const {
   w16::Window* w = w16::TheWindows().Get(MainOr(hwnd));
   return w ? ViewOf(w->sysmenu) : std::vector<MenuItemView>{};
+}
+
+MenuModeView Screen::MenuMode() const {
+  const w16::MenuTrack& t = w16::TrackedMenu();
+  return MenuModeView{t.hwnd != 0, t.system, t.bar, t.open, t.item};
 }
 
 HWND Screen::Dialog() const { return w16::OpenDialog(); }

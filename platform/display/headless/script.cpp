@@ -23,6 +23,7 @@ const Name kKeys[] = {
     {"VK_HOME", VK_HOME},   {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
     {"VK_DOWN", VK_DOWN},   {"VK_DELETE", VK_DELETE}, {"VK_F4", VK_F4},       {"F4", VK_F4},
     {"VK_INSERT", VK_INSERT},
+    {"VK_MENU", VK_MENU},   {"VK_F10", VK_F10},     {"F10", VK_F10},
 };
 
 // A key by name, number, or a letter or digit standing for its own key.
