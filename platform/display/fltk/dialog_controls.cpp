@@ -11,6 +11,7 @@
 #include "display/fltk/dialog_window.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/icon_pixels.h"
+#include "display/fltk/push_button.h"
 #include "display/fltk/waiter.h"
 #include "kernel/resources.h"
 #include "user/edit.h"
@@ -121,16 +122,7 @@ void ControlWidget::DrawPushButton(const Window& w) {
   // The black frame with its corners cut, doubled on the default button.
   bool heavy = ShowsDefault(w);
   bool down = pressed_ || w.pushed;
-  fl_color(Sys(COLOR_BTNFACE));
-  fl_rectf(X, Y, W, H);
-  fl_color(Sys(COLOR_WINDOWFRAME));
-  fl_xyline(X + 1, Y, X + W - 2);
-  fl_xyline(X + 1, Y + H - 1, X + W - 2);
-  fl_yxline(X, Y + 1, Y + H - 2);
-  fl_yxline(X + W - 1, Y + 1, Y + H - 2);
-  if (heavy) fl_rect(X + 1, Y + 1, W - 2, H - 2);
-  int in = heavy ? 2 : 1;
-  fl_draw_box(down ? FL_DOWN_BOX : FL_UP_BOX, X + in, Y + in, W - 2 * in, H - 2 * in, Sys(COLOR_BTNFACE));
+  DrawButtonFace(X, Y, W, H, heavy, down);
 
   ShownLabel l = ShowLabel(w.title);
   int tw = TextWidthOf(l.text);

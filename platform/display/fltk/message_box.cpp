@@ -57,27 +57,23 @@ void DrawIcon(UINT style, int x, int y) {
     case MB_ICONHAND: {
       const int c = 9;  // the cut corners of the octagon
       const int e = kIcon - 1;
+      auto octagon = [&] {
+        fl_vertex(x + c, y);
+        fl_vertex(x + e - c, y);
+        fl_vertex(x + e, y + c);
+        fl_vertex(x + e, y + e - c);
+        fl_vertex(x + e - c, y + e);
+        fl_vertex(x + c, y + e);
+        fl_vertex(x, y + e - c);
+        fl_vertex(x, y + c);
+      };
       fl_color(fl_rgb_color(255, 0, 0));
       fl_begin_polygon();
-      fl_vertex(x + c, y);
-      fl_vertex(x + e - c, y);
-      fl_vertex(x + e, y + c);
-      fl_vertex(x + e, y + e - c);
-      fl_vertex(x + e - c, y + e);
-      fl_vertex(x + c, y + e);
-      fl_vertex(x, y + e - c);
-      fl_vertex(x, y + c);
+      octagon();
       fl_end_polygon();
       fl_color(FL_BLACK);
       fl_begin_loop();
-      fl_vertex(x + c, y);
-      fl_vertex(x + e - c, y);
-      fl_vertex(x + e, y + c);
-      fl_vertex(x + e, y + e - c);
-      fl_vertex(x + e - c, y + e);
-      fl_vertex(x + c, y + e);
-      fl_vertex(x, y + e - c);
-      fl_vertex(x, y + c);
+      octagon();
       fl_end_loop();
       Glyph("STOP", FL_WHITE, 9, cx, cy);
       break;

@@ -15,10 +15,7 @@ Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
 
 }  // namespace
 
-void PushButton::draw() {
-  int X = x(), Y = y(), W = w(), H = h();
-  bool focused = Fl::focus() == this;
-  bool down = value() != 0;
+void DrawButtonFace(int X, int Y, int W, int H, bool heavy, bool down) {
   fl_color(Sys(COLOR_BTNFACE));
   fl_rectf(X, Y, W, H);
   fl_color(Sys(COLOR_WINDOWFRAME));
@@ -26,8 +23,8 @@ void PushButton::draw() {
   fl_xyline(X + 1, Y + H - 1, X + W - 2);
   fl_yxline(X, Y + 1, Y + H - 2);
   fl_yxline(X + W - 1, Y + 1, Y + H - 2);
-  if (focused) fl_rect(X + 1, Y + 1, W - 2, H - 2);
-  int in = focused ? 2 : 1;
+  if (heavy) fl_rect(X + 1, Y + 1, W - 2, H - 2);
+  int in = heavy ? 2 : 1;
   int l = X + in, t = Y + in, r = X + W - 1 - in, b = Y + H - 1 - in;
   if (down) {
     fl_color(Sys(COLOR_BTNSHADOW));
@@ -43,6 +40,13 @@ void PushButton::draw() {
       fl_yxline(r - k, t + k, b - k);
     }
   }
+}
+
+void PushButton::draw() {
+  int X = x(), Y = y(), W = w(), H = h();
+  bool focused = Fl::focus() == this;
+  bool down = value() != 0;
+  DrawButtonFace(X, Y, W, H, focused, down);
   Face f = FaceOf(ANSI_VAR_FONT);
   fl_font(f.font, f.size);
   int mark = -1;

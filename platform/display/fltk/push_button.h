@@ -9,6 +9,11 @@
 
 namespace w16::fltk {
 
+// The frame and face of a push button, for the dialogs' controls too: the
+// black frame with its corners cut, doubled when `heavy` (the default or
+// focused button), and a two-pixel raised face, or a sunken one when `down`.
+void DrawButtonFace(int x, int y, int w, int h, bool heavy, bool down);
+
 class PushButton : public Fl_Button {
  public:
   PushButton(int x, int y, int w, int h, const char* label) : Fl_Button(x, y, w, h, label) {}
