@@ -2,7 +2,7 @@
 # Installs what building, running and testing need, on Debian 12.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev libxcursor-dev libxinerama-dev
           libx11-dev xvfb xdotool x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
           procps netbase)
 
