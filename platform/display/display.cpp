@@ -34,7 +34,7 @@ std::unique_ptr<Display> LoadFltk() {
   exe[n] = '\0';
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
-  void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_NOW | RTLD_GLOBAL);
+  void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_LAZY | RTLD_GLOBAL);
   if (!lib) return nullptr;
   using Make = Display* (*)();
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));

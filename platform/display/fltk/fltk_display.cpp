@@ -9,6 +9,7 @@
 #include "display/fltk/frame_window.h"
 #include "display/fltk/help_viewer.h"
 #include "display/fltk/message_box.h"
+#include "display/fltk/startup.h"
 #include "display/fltk/x11.h"
 #include "user/window.h"
 
@@ -126,6 +127,7 @@ void FltkDisplay::EndTracking() {
 }
 
 void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
+  FontsReady();
   if (aspect == Aspect::Created) return Created(hwnd);
   if (aspect == Aspect::Destroyed) return Destroyed(hwnd);
   if (aspect == Aspect::Cursor) {
@@ -169,6 +171,12 @@ void FltkDisplay::DialogChanged(HWND hwnd, Aspect aspect) {
 
 void FltkDisplay::ShowDialog(DialogWindow& dialog) {
   const Window* w = TheWindows().Get(dialog.Handle());
+  if (w && w->visible)
+    for (HWND child : TheWindows().Children(dialog.Handle()))
+      if (const Window* c = TheWindows().Get(child); c && c->kind == ControlKind::Edit) {
+        InputMethodNeeded();
+        break;
+      }
   int x = 0, y = 0;
   if (w && !ScreenCorner(w->owner, &x, &y, true)) x = y = 0;
   dialog.SyncShown(x, y);
@@ -193,6 +201,7 @@ bool FltkDisplay::ScreenCorner(HWND hwnd, int* x, int* y, bool client) {
 }
 
 void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
+  FontsReady();
   if (!help_) {
     if (command == HELP_QUIT) return;
     Fl_Group::current(nullptr);
@@ -204,6 +213,7 @@ void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
 }
 
 void FltkDisplay::BoxOpened(BoxModel& box) {
+  FontsReady();
   OpenBox open;
   // A box that opens while a popup is tracked needs the events the popup
   // has grabbed.
@@ -244,6 +254,7 @@ void FltkDisplay::Beep(UINT type) {
 }
 
 void FltkDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
+  FontsReady();
   if (!waiter_.InForeignLoop()) graveyard_.clear();
   waiter_.Wait(fds, timeout_ms);
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "display/fltk/startup.h"
+
 namespace w16::fltk {
 namespace {
 
@@ -11,7 +13,7 @@ namespace {
 // between the draws of a widget.
 class FontScope {
  public:
-  explicit FontScope(Face f) : font_(fl_font()), size_(fl_size()) { fl_font(f.font, f.size); }
+  explicit FontScope(Face f) : font_((FontsReady(), fl_font())), size_(fl_size()) { fl_font(f.font, f.size); }
   ~FontScope() {
     if (size_ > 0) fl_font(font_, size_);
   }

@@ -5,13 +5,16 @@
 
 #include <cstdio>
 
+#include "display/fltk/startup.h"
+
 namespace w16::fltk {
 
 bool OpenX() {
   if (fl_display) return true;
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
-  fl_open_display(d);
+  StartFonts();
+  StartToolkit(d);
   return true;
 }
 

@@ -1,0 +1,83 @@
+#include "display/fltk/startup.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <fontconfig/fontconfig.h>
+#include <pthread.h>
+
+// The module is linked with --wrap=XOpenIM: the toolkit's call lands here.
+extern "C" XIM __real_XOpenIM(::Display*, XrmDatabase, char*, char*);
+
+namespace w16::fltk {
+namespace {
+
+// While set, the toolkit's display set-up finds no input method.
+bool g_defer_im = false;
+bool g_im_opened = false;
+
+pthread_t g_fonts_thread;
+bool g_fonts_loading = false;
+
+void* LoadFonts(void*) {
+  FcInit();
+  return nullptr;
+}
+
+void Quiet(const char*, ...) {}
+
+// Every atom the toolkit interns while it opens the display, one round trip
+// each unless Xlib has it cached already.
+const char* const kToolkitAtoms[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+    "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+    "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT",
+    "UTF8_STRING", "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW",
+};
+
+}  // namespace
+
+void StartFonts() {
+  if (g_fonts_loading) return;
+  g_fonts_loading = pthread_create(&g_fonts_thread, nullptr, LoadFonts, nullptr) == 0;
+}
+
+void FontsReady() {
+  if (!g_fonts_loading) return;
+  g_fonts_loading = false;
+  pthread_join(g_fonts_thread, nullptr);
+}
+
+void StartToolkit(::Display* d) {
+  // XInternAtoms fills Xlib's atom cache, where the toolkit's own calls find
+  // them.
+  constexpr int kCount = sizeof kToolkitAtoms / sizeof kToolkitAtoms[0];
+  Atom atoms[kCount];
+  XInternAtoms(d, const_cast<char**>(kToolkitAtoms), kCount, False, atoms);
+  // The toolkit opens its input method only here; it warns that there is
+  // none, which is what is meant.
+  auto warning = Fl::warning;
+  Fl::warning = Quiet;
+  g_defer_im = true;
+  fl_open_display(d);
+  g_defer_im = false;
+  Fl::warning = warning;
+}
+
+void InputMethodNeeded() {
+  if (g_im_opened || !fl_display) return;
+  g_im_opened = true;
+  // The set-up once more, now with the input method. It keeps the display,
+  // its descriptor's registration and the cached atoms; the input context
+  // binds to the next window that takes the focus.
+  fl_open_display(fl_display);
+}
+
+}  // namespace w16::fltk
+
+extern "C" XIM __wrap_XOpenIM(::Display* d, XrmDatabase db, char* name, char* cls) {
+  if (w16::fltk::g_defer_im) return nullptr;
+  return __real_XOpenIM(d, db, name, cls);
+}

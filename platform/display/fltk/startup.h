@@ -1,0 +1,22 @@
+// How the toolkit starts on an X display, arranged so that the first window
+// paints soon: the font configuration loads beside the rest of the start-up,
+// the toolkit's atoms are fetched in one round trip, and the input method
+// opens only once a text box can take keys.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+namespace w16::fltk {
+
+// Starts loading the font configuration on a thread of its own.
+void StartFonts();
+// Waits for that load; everything that measures or draws text calls it first.
+void FontsReady();
+// Hands the open display to the toolkit, without an input method yet.
+void StartToolkit(::Display* d);
+// A window with a text box is about to take the keyboard: opens the input
+// method (composed characters, input servers) if it is not open yet.
+void InputMethodNeeded();
+
+}  // namespace w16::fltk
