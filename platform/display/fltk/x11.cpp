@@ -11,9 +11,14 @@ namespace w16::fltk {
 
 bool OpenX() {
   if (fl_display) return true;
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
+  // The font configuration loads while the display opens and the program
+  // builds its windows.
   StartFonts();
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    FontsReady();
+    return false;
+  }
   StartToolkit(d);
   return true;
 }
