@@ -1,71 +1,46 @@
-// Private profile files: where they live, how they are read and how a write
-// replaces one without ever leaving it half written.
+// Private profile files: where they live and how the calls reach them.
 //
 // - A file named by the program lives in the profile directory:
 //   $CLOCKWELL_PROFILE_DIR, else $XDG_CONFIG_HOME/clockwell (an absolute
 //   one), else ~/.config/clockwell. Only the name's last path component is
 //   used, so no name reaches outside that directory.
-// - Every call reads the file afresh: several copies of the program share it,
-//   and the last write of a key wins.
-// - A write reads, changes and replaces the file while holding an exclusive
-//   lock on the directory, so two copies writing at once both keep their
-//   keys. The new text goes to a temporary file in the same directory, which
-//   is synced and renamed over the old one: a crash leaves the old file or
-//   the new one, never a part of either; the next write clears away the
-//   temporary file such a crash left.
+// - Several copies of the program share the file and the last write of a key
+//   wins: a read sees every change made on disk, by whichever process. The
+//   parsed file is kept between calls only while the file is provably the
+//   same (profile_cache.h); writes go to disk at once (profile_write.h).
 // - GetPrivateProfileInt takes leading blanks, an optional sign and decimal
 //   digits; a value without digits gives 0, a missing key the default. The
 //   result is the number's low 16 bits, which the caller reads as signed:
 //   "70000" gives 4464, "65535" gives -1.
-// - Files over kMaxFileBytes are read only up to that size and never written,
-//   since a write could not keep their lines.
+// - Reading what is not a regular file (a device, FIFO, socket, directory)
+//   gives the defaults; writing it fails.
+// - A write that fails says why on standard error, as
+//   "PROGRAM: cannot write PATH: REASON", once: the same failure of the same
+//   file is not repeated until a write of it succeeds. The calls' results
+//   are often ignored, and a lost setting should not go unnoticed.
 
-#include <dirent.h>
-#include <fcntl.h>
+#include <errno.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "kernel/profile_cache.h"
 #include "kernel/profile_file.h"
+#include "kernel/profile_write.h"
 #include "w16api.h"
 
 namespace w16 {
 
 namespace {
-
-constexpr size_t kMaxFileBytes = 4u << 20;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -107,151 +82,76 @@ std::optional<Location> Locate(LPCSTR file) {
   return Location{dir, *name};
 }
 
-struct FileText {
-  bool exists = false;
-  bool failed = false;  // there, but not readable: a write must not replace it
-  bool whole = true;    // false when the file is over the size limit
-  std::string text;
-};
-
-// A read counts a file it cannot read as absent; a write refuses it.
-FileText ReadText(const std::string& path) {
-  FileText result;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) {
-    result.failed = errno != ENOENT;
-    return result;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.text.clear();
-      result.failed = true;
-      return result;
-    }
-    if (n == 0) break;
-    size_t room = kMaxFileBytes - result.text.size();
-    if (static_cast<size_t>(n) > room) {
-      result.text.append(buf, room);
-      result.whole = false;
-      break;
-    }
-    result.text.append(buf, static_cast<size_t>(n));
-  }
-  result.exists = true;
-  return result;
-}
-
-// Creates the directory and its missing parents, each mode 0700.
-bool MakeDirectories(const std::string& dir) {
+// Creates the directory and its missing parents, each mode 0700. Returns 0
+// or the errno value of the step that failed.
+int MakeDirectories(const std::string& dir) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+  if (slash != std::string::npos && slash > 0) {
+    if (int error = MakeDirectories(dir.substr(0, slash))) return error;
+  }
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-// Serialises the read, change and replace of every writer in the directory.
-// Where the file system has no such locks the write goes ahead without one.
-class DirectoryLock {
+// The failure last said for each file, so that six refused writes of one
+// Setup make one line.
+class FailureReport {
  public:
-  explicit DirectoryLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (!fd_.ok()) return;
-    int r;
-    while ((r = ::flock(fd_.get(), LOCK_EX)) != 0 && errno == EINTR) {
+  void Failed(const std::string& path, const std::string& reason) {
+    std::string line = std::string(program_invocation_short_name) + ": cannot write " + path + ": " + reason + "\n";
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (line == last_) return;
+      last_ = line;
     }
-    held_ = r == 0;
+    // One write, so that lines of two threads never mix.
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
   }
-  int fd() const { return fd_.get(); }
-  bool held() const { return held_; }
+  void Written(const std::string& path) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const std::string prefix = std::string(program_invocation_short_name) + ": cannot write " + path + ": ";
+    if (last_.compare(0, prefix.size(), prefix) == 0) last_.clear();
+  }
 
  private:
-  Descriptor fd_;  // closing it drops the lock
-  bool held_ = false;
+  std::mutex mutex_;
+  std::string last_;
 };
 
-// Removes the temporary files that writers killed mid-write left for `name`.
-// Only with the lock held: every live writer holds it while its temporary
-// file exists, so any such file found then is a dead writer's.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  const std::string prefix = "." + name + ".";
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (entry.size() == prefix.size() + 6 && entry.substr(0, prefix.size()) == prefix)
-      ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
-  ::closedir(d);
+FailureReport& Report() {
+  static FailureReport report;
+  return report;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The file a write replaces: a symbolic link's target, so a linked profile
-// stays linked.
-std::string ReplacedPath(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char real[PATH_MAX];
-  if (!::realpath(path.c_str(), real)) return path;
-  return real;
-}
-
-bool ReplaceFile(const std::string& path, const std::string& text, int dir_fd) {
-  std::string target = ReplacedPath(path);
-  size_t slash = target.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-
-  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.ok()) return false;
-  struct stat old;
-  bool ok = true;
-  if (::stat(target.c_str(), &old) == 0) ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-  ok = ok && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-  ok = ::close(fd.Release()) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (dir_fd >= 0) ::fsync(dir_fd);
-  return true;
-}
-
-template <typename Change>
-BOOL ChangeProfile(LPCSTR file, Change change) {
+BOOL ChangeProfile(LPCSTR file, const std::function<bool(ProfileFile&)>& change) {
   auto where = Locate(file);
-  if (!where || !MakeDirectories(where->dir)) return FALSE;
-  DirectoryLock lock(where->dir);
-  if (lock.held()) RemoveStaleTemporaries(where->dir, where->name);
-  FileText old = ReadText(where->Path());
-  if (old.failed || !old.whole) return FALSE;
-  ProfileFile profile(old.text);
-  if (!change(profile)) return FALSE;
-  std::string text = profile.Contents();
-  if (old.exists && text == old.text) return TRUE;
-  if (!old.exists && text.empty()) return TRUE;  // deleting from no file
-  return ReplaceFile(where->Path(), text, lock.fd()) ? TRUE : FALSE;
+  if (!where) return FALSE;
+  const std::string path = where->Path();
+  WriteOutcome outcome;
+  if (int error = MakeDirectories(where->dir))
+    outcome = WriteOutcome{WriteOutcome::Result::Failed, "cannot make the directory: " + std::string(std::strerror(error))};
+  else
+    outcome = WriteProfileChange(path, change);
+  ForgetProfileFiles();
+  switch (outcome.result) {
+    case WriteOutcome::Result::Written:
+      Report().Written(path);
+      return TRUE;
+    case WriteOutcome::Result::Failed:
+      Report().Failed(path, outcome.reason);
+      return FALSE;
+    case WriteOutcome::Result::Refused:
+      break;
+  }
+  return FALSE;
 }
 
-std::optional<ProfileFile> ReadProfile(LPCSTR file) {
+std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR file) {
   auto where = Locate(file);
-  if (!where) return std::nullopt;
-  FileText text = ReadText(where->Path());
-  if (!text.exists) return std::nullopt;
-  return ProfileFile(text.text);
+  if (!where) return nullptr;
+  return ReadProfileFile(where->Path());
 }
 
 // Copies `text` cut to the buffer; returns the count copied.
@@ -326,7 +226,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, i
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  // All three null asks to flush a cache; there is none.
+  // All three null asks to flush a cache: what is kept is never stale.
   if (!section) return (!key && !value) ? TRUE : FALSE;
   return w16::ChangeProfile(file, [&](w16::ProfileFile& profile) {
     if (!key) return profile.DeleteSection(section);

@@ -4,6 +4,8 @@ namespace w16 {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view s) {
@@ -35,6 +37,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 ProfileFile::ProfileFile(std::string_view contents) {
+  if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    byte_order_mark_ = true;
+    contents.remove_prefix(kByteOrderMark.size());
+  }
   size_t start = 0;
   while (start < contents.size()) {
     size_t nl = contents.find('\n', start);
@@ -208,7 +214,7 @@ bool ProfileFile::DeleteSection(std::string_view section) {
 }
 
 std::string ProfileFile::Contents() const {
-  std::string text;
+  std::string text(byte_order_mark_ ? kByteOrderMark : std::string_view());
   for (const Line& line : lines_) {
     text += line.body;
     text += line.ending;

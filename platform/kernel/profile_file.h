@@ -13,6 +13,8 @@
 // - Section and key names match without regard to ASCII case. A section that
 //   appears twice is read as one: the first key line found wins.
 // - Line ends may be LF or CR LF; the last line need not have one.
+// - A UTF-8 byte order mark at the start (what some editors put there) is not
+//   part of the first line, and Contents() puts it back.
 //
 // Writing rules:
 // - Names and values are cut at their first line break, so a write can never
@@ -67,6 +69,7 @@ class ProfileFile {
   size_t SectionEnd(size_t header) const;
 
   std::vector<Line> lines_;
+  bool byte_order_mark_ = false;
 };
 
 // Names compare without regard to ASCII case.

@@ -1,18 +1,28 @@
 // Private profile files: reading, the integer rule, writes that keep the rest
-// of a hand-edited file, where the files live, junk files, and writes that
-// survive the writer being killed.
+// of a hand-edited file, where the files live, junk files, writes that
+// survive the writer being killed, files that are not plain files or cannot
+// be replaced, and the parsed file kept between reads.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iostream>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/profile_cache.h"
+#include "kernel/profile_write.h"
 #include "w16api.h"
 #include "w16test.h"
 
@@ -55,7 +67,9 @@ class ProfileTest : public ::testing::Test {
       else
         unsetenv(kEnvironment[i]);
     }
+    w16::ShiftProfileCacheTimeForTest(std::chrono::nanoseconds(0));
     std::error_code ignored;
+    chmod(dir_.c_str(), 0700);  // a read-only directory would keep its files
     fs::remove_all(root_, ignored);
     w16test::ResetPlatform();
   }
@@ -666,6 +680,573 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoKeys) {
       if (ReadInt(key.c_str(), 0) != 1) ++missing;
     }
   EXPECT_EQ(missing, 0);
+}
+
+// ---- files that are not plain files, or cannot simply be replaced ----------
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+bool AsRoot() { return geteuid() == 0; }
+
+// The rows for an ordinary user run as nobody where the tests run as root,
+// else as whoever runs them.
+uid_t UserUid() { return AsRoot() ? kNobody : geteuid(); }
+gid_t UserGid() { return AsRoot() ? kNogroup : getegid(); }
+
+// What a child process did: the body's result and its standard error.
+struct ChildRun {
+  bool finished = false;  // false: killed by a signal (a hang, a crash)
+  int code = -1;
+  std::string err;
+};
+
+// Runs `body` in a child process, as the ordinary user of the user rows when
+// `as_user`, with standard error caught. A child still running after 20 s
+// is ended by its alarm, so a write that blocks fails the test rather than
+// stalling it. (A pipe, not a file, takes the child's standard error, so a
+// file size limit set in the child leaves it alone.)
+template <typename Body>
+ChildRun InChild(bool as_user, Body body) {
+  ChildRun run;
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], STDERR_FILENO);
+    if (as_user && AsRoot()) {
+      if (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+          setresuid(kNobody, kNobody, kNobody) != 0)
+        _exit(120);
+    }
+    alarm(20);
+    _exit(body());
+  }
+  close(err[1]);
+  // Until the child's end closes the pipe.
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(err[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) run.err.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  run.finished = pid > 0 && WIFEXITED(status);
+  run.code = run.finished ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct stat StatOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) st.st_mode = 0;
+  return st;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& e : fs::directory_iterator(dir, ignored)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Refusal(const std::string& path, const std::string& reason) {
+  return std::string(program_invocation_short_name) + ": cannot write " + path + ": " + reason + "\n";
+}
+
+// The body of a child that writes one key: 0 when the write returned TRUE.
+int WriteOne(const char* key, const char* value) {
+  return WritePrivateProfileString(kSection, key, value, kFile) ? 0 : 1;
+}
+
+// Nothing that is not a regular file is opened for reading, written or
+// replaced, also behind a link: reads give the defaults at once (a FIFO
+// without a writer would block an open), writes fail and say so once.
+TEST_F(ProfileTest, SpecialFilesReadAsAbsentAndRefuseWrites) {
+  struct Case {
+    const char* name;
+    bool root_only;
+    // Makes `path` the special file (or a link to one under `elsewhere`).
+    std::function<bool(const std::string& path, const std::string& elsewhere)> make;
+  };
+  const Case cases[] = {
+      {"FIFO", false, [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600) == 0; }},
+      {"socket", false,
+       [](const std::string& p, const std::string&) {
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         if (fd < 0 || p.size() >= sizeof addr.sun_path) return false;
+         std::strcpy(addr.sun_path, p.c_str());
+         bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+         close(fd);
+         return ok;
+       }},
+      {"directory", false, [](const std::string& p, const std::string&) { return mkdir(p.c_str(), 0700) == 0; }},
+      {"link to a FIFO", false,
+       [](const std::string& p, const std::string& elsewhere) {
+         return mkfifo((elsewhere + "/fifo").c_str(), 0600) == 0 && symlink((elsewhere + "/fifo").c_str(), p.c_str()) == 0;
+       }},
+      // A private copy of /dev/null, so that a fault replaces no device of the system's.
+      {"link to a device", true,
+       [](const std::string& p, const std::string& elsewhere) {
+         return mknod((elsewhere + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                symlink((elsewhere + "/null").c_str(), p.c_str()) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.root_only && !AsRoot()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": making a device needs root" << std::endl;
+      continue;
+    }
+    fs::remove_all(dir_);
+    const std::string elsewhere = root_ + "/elsewhere";
+    fs::remove_all(elsewhere);
+    fs::create_directories(dir_);
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(c.make(Path(), elsewhere));
+    const struct stat before = StatOf(Path()), link_before = StatOf(Path(), false);
+
+    ChildRun run = InChild(false, [] {
+      char buf[64];
+      if (GetPrivateProfileString(kSection, "TimeServer", "dflt", buf, sizeof buf, kFile) != 4 ||
+          std::strcmp(buf, "dflt") != 0)
+        return 2;
+      if (GetPrivateProfileInt(kSection, "UseTCP", 7, kFile) != 7) return 3;
+      if (GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, kFile) != 0) return 4;
+      // Two writes, one line.
+      if (WriteOne("TimeServer", "h.example") == 0 || WriteOne("UseTCP", "0") == 0) return 5;
+      return 0;
+    });
+    ASSERT_TRUE(run.finished) << "the child hung or crashed";
+    EXPECT_EQ(run.code, 0) << "2: a value was read, 5: a write succeeded";
+    EXPECT_EQ(run.err, Refusal(Path(), "not a regular file"));
+
+    const struct stat after = StatOf(Path()), link_after = StatOf(Path(), false);
+    EXPECT_EQ(after.st_mode, before.st_mode) << "still the same kind of file";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(link_after.st_mode, link_before.st_mode) << "a link stays a link";
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile}) << "no temporary file left";
+  }
+}
+
+// A file without write bits refuses the write, as Windows refuses a
+// read-only file, although renaming over it would work: as an ordinary
+// user and as root. A file of someone else's that this user may not write is
+// refused too, rather than replaced by one of the user's own.
+TEST_F(ProfileTest, ReadOnlyFilesRefuseTheWrite) {
+  struct Case {
+    const char* name;
+    bool as_user;
+    mode_t mode;
+    bool owned_by_user;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"0444, as a user", true, 0444, true, "the file is read-only"},
+      {"0444, as root", false, 0444, true, "the file is read-only"},
+      {"0400, as root", false, 0400, true, "the file is read-only"},
+      {"root's 0644 file in the user's directory", true, 0644, false, "Permission denied"},
+  };
+  const std::string text = "; mine\n[Pellaro]\nTimeServer=keep.example\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!AsRoot() && (!c.as_user || !c.owned_by_user)) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": needs root" << std::endl;
+      continue;
+    }
+    fs::remove_all(dir_);
+    Plant(text);
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    if (c.as_user) {
+      ASSERT_EQ(chown(dir_.c_str(), UserUid(), UserGid()), 0);
+    }
+    if (c.as_user && c.owned_by_user) {
+      ASSERT_EQ(chown(Path().c_str(), UserUid(), UserGid()), 0);
+    }
+    ASSERT_EQ(chmod(Path().c_str(), c.mode), 0);
+    const struct stat before = StatOf(Path());
+
+    ChildRun run = InChild(c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 1) << "the write returns FALSE";
+    EXPECT_EQ(run.err, Refusal(Path(), c.reason));
+    EXPECT_EQ(Slurp(), text);
+    const struct stat after = StatOf(Path());
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(Read("TimeServer"), "keep.example") << "still read";
+  }
+}
+
+// No temporary file can be made in a read-only directory: the file is
+// rewritten in place, the new text in full before the old tail is cut. A
+// file that is not there cannot be made, and says so.
+TEST_F(ProfileTest, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
+  fs::create_directories(dir_);
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  Plant("[Pellaro]\nTimeServer=a.much.longer.name.example\nUseTCP=1\n");
+  ASSERT_EQ(chown(dir_.c_str(), UserUid(), UserGid()), 0);
+  ASSERT_EQ(chown(Path().c_str(), UserUid(), UserGid()), 0);
+  ASSERT_EQ(chmod(Path().c_str(), 0640), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  const ino_t inode = StatOf(Path()).st_ino;
+
+  ChildRun run = InChild(true, [] {
+    if (WriteOne("TimeServer", "h") != 0) return 1;
+    if (WriteOne("AddSeconds", "-3600") != 0) return 2;
+    if (WriteOne("Host1", nullptr) != 0) return 3;  // deleting what is not there
+    // A file the directory cannot take.
+    if (WritePrivateProfileString(kSection, "k", "v", "NEW.INI")) return 4;
+    return 0;
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(Slurp(), "[Pellaro]\nTimeServer=h\nUseTCP=1\nAddSeconds=-3600\n") << "the old tail is cut";
+  EXPECT_EQ(StatOf(Path()).st_ino, inode);
+  EXPECT_EQ(StatOf(Path()).st_mode & 07777, 0640u);
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
+  EXPECT_EQ(run.err, Refusal(Path("NEW.INI"), "Permission denied"));
+}
+
+// A file with a second link is rewritten in place, so that every link sees
+// the change.
+TEST_F(ProfileTest, HardLinkedFileIsRewrittenInPlace) {
+  Plant("[Pellaro]\nTimeServer=first.long.name.example\n");
+  const std::string other = root_ + "/other.ini";
+  ASSERT_EQ(link(Path().c_str(), other.c_str()), 0);
+  EXPECT_TRUE(Write("TimeServer", "h.example"));
+  EXPECT_EQ(ReadWhole(other), "[Pellaro]\nTimeServer=h.example\n");
+  EXPECT_TRUE(Write("UseTCP", "0"));
+  EXPECT_EQ(ReadWhole(other), "[Pellaro]\nTimeServer=h.example\nUseTCP=0\n");
+  EXPECT_EQ(Slurp(), ReadWhole(other));
+  EXPECT_EQ(StatOf(Path()).st_ino, StatOf(other).st_ino);
+  EXPECT_EQ(StatOf(Path()).st_nlink, 2u);
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
+}
+
+// A write keeps the file's owner and group: root writing a user's file gives
+// it back to the user; a user writing someone else's writable file in a
+// sticky directory (no rename, no change of owner) rewrites it in place.
+TEST_F(ProfileTest, WriteKeepsOwnerAndGroup) {
+  if (!AsRoot()) GTEST_SKIP() << "files of another user need root to make";
+  struct Case {
+    const char* name;
+    bool as_user;
+    uid_t uid;
+    gid_t gid;
+    mode_t dir_mode;
+    mode_t mode;
+    bool same_inode;
+  };
+  const Case cases[] = {
+      {"root writes a user's file", false, kNobody, kNogroup, 0700, 02640, false},
+      {"a user writes root's file in a sticky directory", true, 0, 0, 01777, 0666, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    Plant("[Pellaro]\nUseTCP=1\n");
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.dir_mode), 0);
+    ASSERT_EQ(chown(Path().c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(Path().c_str(), c.mode), 0);
+    const ino_t inode = StatOf(Path()).st_ino;
+    ChildRun run = InChild(c.as_user, [] { return WriteOne("TimeServer", "h.example"); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Slurp(), "[Pellaro]\nUseTCP=1\nTimeServer=h.example\n");
+    const struct stat st = StatOf(Path());
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_ino == inode, c.same_inode);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
+  }
+}
+
+// A new text that cannot be put down (here a file size limit stands in for
+// a full disk) leaves the old text: untouched when a temporary file was
+// being written, put back when the file was being rewritten in place.
+TEST_F(ProfileTest, WriteThatDoesNotFitLeavesTheOldText) {
+  const std::string old_text = "[Pellaro]\nTimeServer=old.example\n";
+  for (bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "in place" : "by rename");
+    fs::remove_all(dir_);
+    fs::remove(root_ + "/other.ini");
+    Plant(old_text);
+    if (hard_linked) {
+      ASSERT_EQ(link(Path().c_str(), (root_ + "/other.ini").c_str()), 0);
+    }
+    ChildRun run = InChild(false, [&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{old_text.size() + 10, old_text.size() + 10};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+      return WriteOne("TimeServer", std::string(100, 'x').c_str());
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, Refusal(Path(), std::strerror(EFBIG)));
+    EXPECT_EQ(Slurp(), old_text);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{kFile});
+  }
+}
+
+// Records which files of a directory were opened or created.
+class EventLog {
+ public:
+  EventLog(const std::string& dir, uint32_t mask) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), mask) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~EventLog() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // Events are queued by the call that causes them, so whatever this
+  // process did is there already. The queue merges an event with the one
+  // before it when both are the same: watch opens with closes, so that two
+  // opens are never next to each other.
+  std::vector<std::string> Names(uint32_t mask) {
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    while ((n = read(fd_, buf, sizeof buf)) > 0) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        events_.emplace_back(e->mask, e->len ? std::string(e->name) : std::string());
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& [m, name] : events_)
+      if (m & mask) names.push_back(name);
+    return names;
+  }
+  int Count(uint32_t mask, const std::string& name) {
+    auto names = Names(mask);
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+  }
+  // Waits, at most `limit`, for an event of `mask` on the directory itself.
+  bool AwaitOnDirectory(uint32_t mask, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Count(mask, "") == 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left.count()));
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::vector<std::pair<uint32_t, std::string>> events_;
+};
+
+// Through a link to a regular file elsewhere, the temporary file is made
+// next to the target (where the rename can reach), and the target's
+// directory is where a killed writer's temporary file is cleared away. A
+// link to nothing is not turned into a file.
+TEST_F(ProfileTest, LinkedFileIsReplacedNextToItsTarget) {
+  const std::string real_dir = root_ + "/dotfiles";
+  fs::create_directories(real_dir);
+  fs::create_directories(dir_);
+  const std::string target = real_dir + "/my.ini";
+  std::ofstream(target) << "[Pellaro]\nUseTCP=0\n";
+  std::ofstream(real_dir + "/.my.ini.Ab12Cd") << "left by a killed writer";
+  fs::create_symlink(target, Path());
+  EventLog at_target(real_dir, IN_CREATE);
+  EventLog at_link(dir_, IN_CREATE);
+  ASSERT_TRUE(at_target.ok() && at_link.ok());
+
+  EXPECT_TRUE(Write("UseTCP", "1"));
+  EXPECT_TRUE(fs::is_symlink(Path()));
+  EXPECT_EQ(ReadWhole(target), "[Pellaro]\nUseTCP=1\n");
+  auto created = at_target.Names(IN_CREATE);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].rfind(".my.ini.", 0), 0u) << created[0];
+  EXPECT_TRUE(at_link.Names(IN_CREATE).empty());
+  EXPECT_EQ(Listing(real_dir), std::vector<std::string>{"my.ini"});
+
+  const std::string missing = real_dir + "/missing.ini";
+  fs::remove(Path());
+  fs::create_symlink(missing, Path());
+  ChildRun run = InChild(false, [] { return WriteOne("UseTCP", "1"); });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, Refusal(Path(), "it is a link to a file that does not exist"));
+  EXPECT_TRUE(fs::is_symlink(Path()));
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+// While another process holds the directory's lock a write waits, but only
+// for a bounded time, then fails and says so; once the lock is free it goes
+// through, also when it is freed during the wait.
+TEST_F(ProfileTest, WriteWaitsForTheLockOnlyBriefly) {
+  Plant("[Pellaro]\nUseTCP=1\n");
+  int held = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);  // another open file: the child's lock conflicts with it
+
+  const auto start = std::chrono::steady_clock::now();
+  ChildRun run = InChild(false, [] { return WriteOne("UseTCP", "0"); });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(run.finished) << "the write did not end";
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, Refusal(Path(), "another process holds the lock on " + dir_));
+  EXPECT_GE(waited, w16::kLockWait * 3 / 4) << "it gave up without waiting";
+  EXPECT_EQ(Slurp(), "[Pellaro]\nUseTCP=1\n");
+
+  // Freed while the writer waits: the writer opens the directory to lock it.
+  EventLog opens(dir_, IN_OPEN);
+  ASSERT_TRUE(opens.ok());
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(held);  // the lock goes with the last descriptor of its open file
+    alarm(20);
+    _exit(WriteOne("UseTCP", "0"));
+  }
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(opens.AwaitOnDirectory(IN_OPEN, std::chrono::seconds(10)));
+  close(held);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Slurp(), "[Pellaro]\nUseTCP=0\n");
+}
+
+// A file saved by an editor that puts a UTF-8 byte order mark first: the
+// section is found and the mark stays.
+TEST_F(ProfileTest, ByteOrderMarkIsSkippedAndKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // once TimeServer=h is written
+  };
+  const Case cases[] = {
+      {"LF", bom + "[Pellaro]\nUseTCP=0\n", bom + "[Pellaro]\nUseTCP=0\nTimeServer=h\n"},
+      {"CRLF", bom + "[pellaro]\r\nTimeServer=old\r\n", bom + "[pellaro]\r\nTimeServer=h\r\n"},
+      {"only the mark", bom, bom + "[Pellaro]\nTimeServer=h\n"},
+      {"a mark further on is text", "\n" + bom + "[Pellaro]\nUseTCP=0\n",
+       "\n" + bom + "[Pellaro]\nUseTCP=0\n\n[Pellaro]\nTimeServer=h\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    Plant(c.before);
+    EXPECT_TRUE(Write("TimeServer", "h"));
+    EXPECT_EQ(Slurp(), c.after);
+    EXPECT_EQ(Read("TimeServer"), "h");
+  }
+  Plant(bom + "[Pellaro]\nUseTCP=0\n");
+  EXPECT_EQ(ReadInt("UseTCP", 1), 0);
+  char buf[32];
+  int n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, kFile);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), std::string("Pellaro\0", 8));
+}
+
+// One Setup OK makes six writes: a file that refuses them is one line on
+// standard error, said again only after a write of it went through.
+TEST_F(ProfileTest, FailedWritesAreSaidOnce) {
+  Plant("[Pellaro]\nUseTCP=1\n");
+  const std::string path = Path();
+  ChildRun run = InChild(false, [&path] {
+    chmod(path.c_str(), 0444);
+    for (const char* key : {"UseTCP", "UpdateSysTime", "TimeServer", "AddSeconds", "UDPRetry", "UDPTimeout"})
+      if (WriteOne(key, "1") == 0) return 1;
+    chmod(path.c_str(), 0644);
+    if (WriteOne("UseTCP", "0") != 0) return 2;
+    chmod(path.c_str(), 0444);
+    if (WriteOne("UseTCP", "1") == 0) return 3;
+    return 0;
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, Refusal(path, "the file is read-only") + Refusal(path, "the file is read-only"));
+  EXPECT_EQ(Slurp(), "[Pellaro]\nUseTCP=0\n");
+}
+
+// ---- the parsed file kept between reads ------------------------------------
+
+// A start-up reads several keys: the file is opened once while it does not
+// change, and any change (its size, its inode, a write, its removal) is
+// seen by the next read.
+TEST_F(ProfileTest, FileIsOpenedOncePerChange) {
+  w16::ShiftProfileCacheTimeForTest(std::chrono::seconds(10));  // every file counts as settled
+  Plant("[Pellaro]\nTCPTimeout=30\nUDPTimeout=192\nUDPRetry=3\nUseTCP=1\n");
+  EventLog opens(dir_, IN_OPEN | IN_CLOSE_NOWRITE);
+  ASSERT_TRUE(opens.ok());
+  auto startup = [] {
+    return std::vector<int>{ReadInt("TCPTimeout", 0), ReadInt("UDPTimeout", 0), ReadInt("UDPRetry", 0),
+                            ReadInt("UseTCP", 0)};
+  };
+  EXPECT_EQ(startup(), (std::vector<int>{30, 192, 3, 1}));
+  EXPECT_EQ(startup(), (std::vector<int>{30, 192, 3, 1}));
+  EXPECT_EQ(opens.Count(IN_OPEN, kFile), 1);
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    int tcp_timeout;  // what the next read gives
+  };
+  const std::string path = Path();
+  const Change changes[] = {
+      {"rewritten, another size", [&] { Plant("[Pellaro]\nTCPTimeout=100\n"); }, 100},
+      {"replaced by rename", [&] {
+         std::ofstream(path + ".new") << "[Pellaro]\nTCPTimeout=200\n";
+         fs::rename(path + ".new", path);
+       }, 200},
+      {"written by the program", [] { Write("TCPTimeout", "5"); }, 5},
+      {"removed", [&] { fs::remove(path); }, 0},
+      {"back", [&] { Plant("[Pellaro]\nTCPTimeout=77\n"); }, 77},
+  };
+  int expected_opens = 1;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const int before = opens.Count(IN_OPEN, kFile);
+    EXPECT_EQ(ReadInt("TCPTimeout", 0), c.tcp_timeout);
+    EXPECT_EQ(ReadInt("TCPTimeout", 0), c.tcp_timeout);
+    const int reads = opens.Count(IN_OPEN, kFile) - before;
+    EXPECT_EQ(reads, c.tcp_timeout ? 1 : 0) << "one read per change";
+    expected_opens += reads;
+  }
+
+  // A step of the clock drops what is kept.
+  w16::ShiftProfileCacheTimeForTest(std::chrono::seconds(20));
+  const int before = opens.Count(IN_OPEN, kFile);
+  EXPECT_EQ(ReadInt("TCPTimeout", 0), 77);
+  EXPECT_EQ(ReadInt("TCPTimeout", 0), 77);
+  EXPECT_EQ(opens.Count(IN_OPEN, kFile) - before, 1);
+}
+
+// A file changed just before it was read may change again within the same
+// tick of the kernel's clock without a new stamp: it is read every time.
+TEST_F(ProfileTest, FreshlyChangedFileIsReadEveryTime) {
+  w16::ShiftProfileCacheTimeForTest(-std::chrono::seconds(10));  // every file counts as fresh
+  Plant("[Pellaro]\nTimeServer=first\n");
+  EventLog opens(dir_, IN_OPEN | IN_CLOSE_NOWRITE);
+  ASSERT_TRUE(opens.ok());
+  EXPECT_EQ(Read("TimeServer"), "first");
+  EXPECT_EQ(Read("TimeServer"), "first");
+  EXPECT_EQ(opens.Count(IN_OPEN, kFile), 2);
+  // The same size, the same inode, in all likelihood the same stamp.
+  Plant("[Pellaro]\nTimeServer=later\n");
+  EXPECT_EQ(Read("TimeServer"), "later");
 }
 
 }  // namespace
