@@ -1,8 +1,10 @@
 #include "display/display.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,8 +36,16 @@ std::unique_ptr<Display> LoadFltk() {
   exe[n] = '\0';
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
-  void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_LAZY | RTLD_GLOBAL);
-  if (!lib) return nullptr;
+  std::string path = dir + CLOCKWELL_FLTK_MODULE;
+  // Bound as called: the build checks that the program exports all the
+  // module takes from it (scripts/check-module-symbols.sh).
+  void* lib = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+  if (!lib) {
+    // A module that is there but does not load is a broken installation:
+    // say why before falling back to the terminal.
+    if (access(path.c_str(), F_OK) == 0) std::fprintf(stderr, "veskorn: %s\n", dlerror());
+    return nullptr;
+  }
   using Make = Display* (*)();
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
   if (!make) return nullptr;
