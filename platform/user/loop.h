@@ -23,9 +23,13 @@ class EventLoop {
   void Hold();
   void Release();
 
-  // Thread-safe: runs `fn` on the loop's thread at its next turn, waking a
-  // blocked wait.
+  // Runs `fn` on the loop's thread at its next turn. Another thread may call
+  // it once ExpectWakeups has run on the loop's thread; its call then wakes
+  // a blocked wait.
   void RunOnLoop(std::function<void()> fn);
+  // Makes the wake-up descriptor, on the loop's thread, before another
+  // thread first calls RunOnLoop. A run that never needs one has none.
+  void ExpectWakeups();
 };
 
 EventLoop& Loop();

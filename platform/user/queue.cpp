@@ -40,9 +40,8 @@ struct LoopState {
   int display_watch = 0;  // a display's own descriptor, which is no outside work
   std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
   std::vector<std::function<void()>> cross_calls;
-  int wake_fd = -1;
+  int wake_fd = -1;  // made by ExpectWakeups: most runs never need one
 
-  LoopState() { wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
   ~LoopState() {
     if (wake_fd >= 0) close(wake_fd);
   }
@@ -81,8 +80,13 @@ bool WaitOnce(int timeout_ms) {
   LoopState& s = S();
   std::vector<pollfd> fds;
   std::vector<int> ids;
-  fds.push_back(pollfd{s.wake_fd, POLLIN, 0});
+  fds.push_back(pollfd{s.wake_fd, static_cast<short>(s.wake_fd >= 0 ? POLLIN : 0), 0});
   ids.push_back(0);
+  {
+    // A call queued by the loop's own thread has no descriptor to wake it.
+    std::lock_guard<std::mutex> lock(s.cross_lock);
+    if (!s.cross_calls.empty()) timeout_ms = 0;
+  }
   for (auto& [id, w] : s.watches) {
     if (w.events == 0) continue;
     fds.push_back(pollfd{w.fd, w.events, 0});
@@ -197,9 +201,15 @@ void EventLoop::RunOnLoop(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(s.cross_lock);
     s.cross_calls.push_back(std::move(fn));
   }
+  if (s.wake_fd < 0) return;  // the loop's own thread: it looks before it waits
   uint64_t one = 1;
   ssize_t r = write(s.wake_fd, &one, sizeof one);
   (void)r;
+}
+
+void EventLoop::ExpectWakeups() {
+  LoopState& s = S();
+  if (s.wake_fd < 0) s.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 EventLoop& Loop() {

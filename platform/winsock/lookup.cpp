@@ -1,26 +1,24 @@
 // WSAAsyncGetServByName, WSAAsyncGetHostByName and WSACancelAsyncRequest.
-// A lookup runs on a thread of its own; its result is laid out in the
-// caller's buffer on the loop's thread, and only while the task is still
-// pending, so a cancelled or reset task never writes there.
+// What local files answer is answered at the call, on the loop's thread;
+// what may block goes to a resolver thread. Either way the reply is laid out
+// in the caller's buffer on the loop's thread at a later turn, only while the
+// task is still pending, and posted then: a cancelled or reset task never
+// writes there, and no thread ever sees the buffer.
 #include "winsock/lookup.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "user/loop.h"
 #include "w16api.h"
 #include "w16sock.h"
 #include "w16socktest.h"
+#include "winsock/pool.h"
 #include "winsock/resolver.h"
 #include "winsock/startup.h"
 #include "winsock/table.h"
@@ -28,106 +26,34 @@
 namespace w16::sock {
 namespace {
 
-enum LookupKind { kService = 0, kHost = 1 };
-
 constexpr size_t kMaxPending = 64;
 constexpr size_t kRememberCompleted = 64;
 
-struct Job {
-  LookupKind kind;
-  HANDLE task;
+struct PendingTask {
+  uint64_t id;
   HWND hwnd;
   UINT msg;
   char* buf;
   int buflen;
-  std::string name;
-  bool any_proto = false;
-  std::string proto;
-  std::string file;  // services or hosts file of our own, or empty
-  // Written by the resolver thread, read on the loop's after it has handed
-  // the job back.
-  int error = 0;
-  ServiceEntry service;
-  HostEntry host;
-};
-
-struct PendingTask {
-  std::shared_ptr<Job> job;
-  bool held = false;  // holds the loop while a real lookup runs
-};
-
-// Resolver threads, kept for the next lookup once started: a thread per
-// lookup costs more than the lookup of a local file does.
-class ResolverPool {
- public:
-  ~ResolverPool() {
-    {
-      std::lock_guard<std::mutex> g(m_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
-  void Submit(std::function<void()> job) {
-    std::lock_guard<std::mutex> g(m_);
-    jobs_.push_back(std::move(job));
-    if (idle_ == 0 && threads_.size() < kMaxThreads)
-      threads_.emplace_back([this] { Run(); });
-    else
-      work_.notify_one();
-  }
-
-  // Drops what has not started and waits for what has, so that no lookup
-  // runs on beside a reset platform.
-  void Quiesce() {
-    std::unique_lock<std::mutex> g(m_);
-    jobs_.clear();
-    done_.wait(g, [this] { return busy_ == 0; });
-  }
-
- private:
-  static constexpr size_t kMaxThreads = 4;
-
-  void Run() {
-    std::unique_lock<std::mutex> g(m_);
-    for (;;) {
-      ++idle_;
-      work_.wait(g, [this] { return stop_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      ++busy_;
-      g.unlock();
-      job();
-      g.lock();
-      --busy_;
-      done_.notify_all();
-    }
-  }
-
-  std::mutex m_;
-  std::condition_variable work_;
-  std::condition_variable done_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  size_t idle_ = 0;
-  int busy_ = 0;
-  bool stop_ = false;
+  std::shared_ptr<LookupWork> work;  // the answer, once there is one
+  bool held = false;                 // holds the loop while a thread works on it
 };
 
 struct Hooks {
   bool stall[2] = {false, false};
   int reply_error[2] = {0, 0};
   int reply_count[2] = {0, 0};
+  bool on_threads = false;
 };
+
+void Complete(const std::shared_ptr<LookupWork>& work);
 
 class Lookups {
  public:
   std::map<HANDLE, PendingTask> pending;
   std::deque<HANDLE> completed;  // recent tasks, told from unknown ones on cancel
   Hooks hooks;
+  ResolverPool pool{Complete};
 
   HANDLE NewTask() {
     for (;;) {
@@ -140,6 +66,7 @@ class Lookups {
       return task;
     }
   }
+  uint64_t NewId() { return ++last_id_; }
 
   void Remember(HANDLE task) {
     completed.push_back(task);
@@ -151,16 +78,15 @@ class Lookups {
     pending.erase(it);
   }
 
-  ResolverPool pool;
-
  private:
   HANDLE next_ = 1;
+  uint64_t last_id_ = 0;
 };
 
 void ResetLookups();
 
 Lookups& L() {
-  // The loop outlives this state, so a thread finishing at exit still finds it.
+  // The loop outlives this state.
   Loop();
   static Lookups lookups;
   static bool registered = (OnPlatformReset(ResetLookups), true);
@@ -172,7 +98,7 @@ void ResetLookups() {
   CancelAllLookups();
   L().completed.clear();
   L().hooks = Hooks{};
-  L().pool.Quiesce();
+  L().pool.Reset();
 }
 
 // Lays an entry out in the caller's buffer: the structure at its start, then
@@ -254,23 +180,34 @@ void LayOutHost(Layout& out, const HostEntry& e) {
   out.Put(off, &h, sizeof h);
 }
 
-// On the loop's thread: the answer, if the task still waits for it.
-void Complete(const std::shared_ptr<Job>& job) {
+// The task of an answer, if it still waits for it.
+std::map<HANDLE, PendingTask>::iterator Waiting(uint64_t id) {
   Lookups& l = L();
-  auto it = l.pending.find(job->task);
-  if (it == l.pending.end() || it->second.job != job) return;
+  for (auto it = l.pending.begin(); it != l.pending.end(); ++it)
+    if (it->second.id == id) return it;
+  return l.pending.end();
+}
+
+// On the loop's thread: lays the answer out and posts the reply, if the task
+// still waits for it.
+void Complete(const std::shared_ptr<LookupWork>& work) {
+  Lookups& l = L();
+  auto it = Waiting(work->id);
+  if (it == l.pending.end()) return;
+  PendingTask task = it->second;
+  HANDLE handle = it->first;
   l.Drop(it);
-  l.Remember(job->task);
-  int error = job->error;
+  l.Remember(handle);
+  int error = work->error;
   size_t length = 0;
   if (error == 0) {
-    Layout out(job->buf, static_cast<size_t>(job->buflen));
+    Layout out(task.buf, static_cast<size_t>(task.buflen));
     for (bool write : {false, true}) {
       out.Begin(write);
-      if (job->kind == kService)
-        LayOutService(out, job->service);
+      if (work->kind == kService)
+        LayOutService(out, work->service);
       else
-        LayOutHost(out, job->host);
+        LayOutHost(out, work->host);
       if (!out.fits()) {
         error = WSAENOBUFS;
         break;
@@ -278,14 +215,13 @@ void Complete(const std::shared_ptr<Job>& job) {
     }
     length = out.used();
   }
-  PostMessage(job->hwnd, job->msg, job->task, MAKELONG(std::min<size_t>(length, 0xffff), error));
+  PostMessage(task.hwnd, task.msg, handle, MAKELONG(std::min<size_t>(length, 0xffff), error));
 }
 
-void Resolve(Job& job) {
-  if (job.kind == kService)
-    job.error = ResolveService(job.file, job.name, job.any_proto ? nullptr : &job.proto, &job.service);
-  else
-    job.error = ResolveHost(job.file, job.name, &job.host);
+bool AnswerAtOnce(LookupWork& w) {
+  if (w.kind == kService)
+    return ServiceAtOnce(w.file, w.name, w.any_proto ? nullptr : &w.proto, &w.service, &w.error);
+  return HostAtOnce(w.file, w.name, &w.host, &w.error);
 }
 
 HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* name, const char* proto, char* buf,
@@ -308,37 +244,45 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
     Fail(WSAENOBUFS);
     return 0;
   }
-  auto job = std::make_shared<Job>();
-  job->kind = kind;
-  job->task = l.NewTask();
-  job->hwnd = hwnd;
-  job->msg = msg;
-  job->buf = buf;
-  job->buflen = buflen;
-  job->name = name;
-  job->any_proto = proto == nullptr;
-  if (proto) job->proto = proto;
+  auto work = std::make_shared<LookupWork>();
+  work->id = l.NewId();
+  work->kind = kind;
+  work->name = name;
+  work->any_proto = proto == nullptr;
+  if (proto) work->proto = proto;
   // Read here, on the loop's thread: the environment is not safe to read
   // beside a test that changes it.
   const char* file = std::getenv(kind == kService ? "CLOCKWELL_SERVICES" : "CLOCKWELL_HOSTS");
-  if (file) job->file = file;
+  if (file) work->file = file;
 
-  PendingTask task{job, false};
+  HANDLE handle = l.NewTask();
+  PendingTask task{work->id, hwnd, msg, buf, buflen, nullptr, false};
   Hooks& hooks = l.hooks;
+  bool answered = false;
   if (hooks.reply_count[kind] > 0) {
     --hooks.reply_count[kind];
-    job->error = hooks.reply_error[kind];
-    Loop().RunOnLoop([job] { Complete(job); });
-  } else if (!hooks.stall[kind]) {
+    work->error = hooks.reply_error[kind];
+    answered = true;
+  } else if (hooks.stall[kind]) {
+    // Never answered: pending until cancelled or reset.
+  } else if (!hooks.on_threads && AnswerAtOnce(*work)) {
+    answered = true;
+  } else {
     Loop().Hold();
     task.held = true;
-    l.pool.Submit([job] {
-      Resolve(*job);
-      Loop().RunOnLoop([job] { Complete(job); });
+    l.pool.Submit(work);
+  }
+  if (answered) {
+    task.work = work;
+    uint64_t id = work->id;
+    // The reply comes after the call has returned, as from a thread.
+    Loop().RunOnLoop([id] {
+      auto it = Waiting(id);
+      if (it != L().pending.end()) Complete(std::shared_ptr<LookupWork>(it->second.work));
     });
   }
-  l.pending[job->task] = task;
-  return job->task;
+  l.pending[handle] = task;
+  return handle;
 }
 
 }  // namespace
@@ -389,6 +333,16 @@ void StallLookups(bool on) {
 }
 
 void StallLookup(Op kind, bool on) { L().hooks.stall[KindOf(kind)] = on; }
+
+void LookupsOnThreads(bool on) { L().hooks.on_threads = on; }
+
+void HangResolverThreads(bool on) { L().pool.Hang(on); }
+
+void SlowResolverThreads(bool on) { L().pool.Linger(on); }
+
+bool AwaitHungLookups(size_t count, int bound_ms) { return L().pool.AwaitHeld(count, bound_ms); }
+
+size_t ResolverThreads() { return L().pool.Threads(); }
 
 void LookupReplyError(Op kind, int error, int count) {
   L().hooks.reply_error[KindOf(kind)] = error;

@@ -1,12 +1,9 @@
 #include "winsock/resolver.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,58 +11,11 @@
 
 #include "w16sockerr.h"
 #include "winsock/errors.h"
+#include "winsock/nsswitch.h"
+#include "winsock/textfile.h"
 
 namespace w16::sock {
 namespace {
-
-// Files are data from outside: only regular files, only so much of them,
-// and overlong lines are skipped.
-constexpr size_t kMaxFileBytes = 1 << 20;
-constexpr size_t kMaxLineBytes = 1024;
-
-bool ReadTextFile(const std::string& path, std::string* text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  text->clear();
-  char chunk[4096];
-  while (text->size() < kMaxFileBytes) {
-    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, kMaxFileBytes - text->size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text->append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-// The blank-separated words of each line, without its comment.
-template <typename Fn>
-void ForEachLine(const std::string& text, Fn fn) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    if (end - pos <= kMaxLineBytes) {
-      std::string line = text.substr(pos, end - pos);
-      line = line.substr(0, line.find('#'));
-      std::vector<std::string> words;
-      size_t i = 0;
-      while (i < line.size()) {
-        while (i < line.size() && std::strchr(" \t\r\f\v", line[i])) ++i;
-        size_t start = i;
-        while (i < line.size() && !std::strchr(" \t\r\f\v", line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-      }
-      if (!words.empty() && fn(words)) return;
-    }
-    pos = end + 1;
-  }
-}
 
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -135,13 +85,31 @@ void AddAddress(HostEntry* out, uint32_t addr) {
     out->addresses.push_back(addr);
 }
 
+// An IPv4 address of a hosts line. The system's own file also gives IPv4
+// answers for the IPv6 loopback and for mapped IPv4 addresses, as the C
+// library reads it.
+bool LineAddress(const std::string& word, bool system, in_addr* addr) {
+  if (::inet_pton(AF_INET, word.c_str(), addr) == 1) return true;
+  in6_addr six;
+  if (!system || ::inet_pton(AF_INET6, word.c_str(), &six) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&six)) {
+    addr->s_addr = htonl(INADDR_LOOPBACK);
+    return true;
+  }
+  if (IN6_IS_ADDR_V4MAPPED(&six)) {
+    std::memcpy(&addr->s_addr, &six.s6_addr[12], 4);
+    return true;
+  }
+  return false;
+}
+
 // Every line that names the host adds its address, in the file's order.
-bool HostFromFile(const std::string& path, const std::string& name, HostEntry* out) {
+bool HostFromFile(const std::string& path, const std::string& name, bool system, HostEntry* out) {
   std::string text;
   if (!ReadTextFile(path, &text)) return false;
   ForEachLine(text, [&](const std::vector<std::string>& w) {
     in_addr addr;
-    if (w.size() < 2 || ::inet_pton(AF_INET, w[0].c_str(), &addr) != 1) return false;
+    if (w.size() < 2 || !LineAddress(w[0], system, &addr)) return false;
     bool match = false;
     for (size_t i = 1; i < w.size(); ++i) match = match || SameName(w[i], name);
     if (!match) return false;
@@ -187,9 +155,50 @@ int ResolveService(const std::string& services_file, const std::string& name, co
 int ResolveHost(const std::string& hosts_file, const std::string& name, HostEntry* out) {
   *out = HostEntry{};
   if (name.empty()) return WSAHOST_NOT_FOUND;
-  if (!hosts_file.empty() && HostFromFile(hosts_file, name, out)) return 0;
+  if (!hosts_file.empty() && HostFromFile(hosts_file, name, false, out)) return 0;
   *out = HostEntry{};
   return HostFromSystem(name, out);
+}
+
+bool ServiceAtOnce(const std::string& services_file, const std::string& name, const std::string* proto,
+                   ServiceEntry* out, int* error) {
+  if (name.empty() || !services_file.empty()) {
+    *error = ResolveService(services_file, name, proto, out);
+    return true;
+  }
+  NssOrder order = SystemNssOrder("services");
+  if (order.files_first && ServiceFromFile("/etc/services", name, proto, out) == 0) {
+    *error = 0;
+    return true;
+  }
+  if (order.local_only) {
+    // Local files alone, even through the C library: nothing there can block.
+    *error = ServiceFromSystem(name, proto, out);
+    return true;
+  }
+  return false;
+}
+
+bool HostAtOnce(const std::string& hosts_file, const std::string& name, HostEntry* out, int* error) {
+  *out = HostEntry{};
+  *error = 0;
+  if (name.empty()) {
+    *error = WSAHOST_NOT_FOUND;
+    return true;
+  }
+  if (!hosts_file.empty() && HostFromFile(hosts_file, name, false, out)) return true;
+  *out = HostEntry{};
+  // A dotted address in any of its classic forms, as the system's resolver
+  // takes it; text with blanks is left to the resolver.
+  in_addr addr;
+  if (name.find_first_of(" \t\r\n\f\v") == std::string::npos && ::inet_aton(name.c_str(), &addr)) {
+    out->name = name;
+    out->addresses.push_back(addr.s_addr);
+    return true;
+  }
+  if (SystemNssOrder("hosts").files_first && HostFromFile("/etc/hosts", name, true, out)) return true;
+  *out = HostEntry{};
+  return false;
 }
 
 }  // namespace w16::sock

@@ -1,6 +1,8 @@
-// The lookups themselves, run on a resolver thread: the services database
-// (or a services file of our own) and the hosts (a hosts file of our own
-// first, then the system's resolver). Plain data in and out.
+// The lookups themselves: the services database (or a services file of our
+// own) and the hosts (a hosts file of our own first, then the system's
+// resolver). Plain data in and out. The Resolve calls may block and run on a
+// resolver thread; the AtOnce calls answer from local files alone, on the
+// loop's thread, when they can.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,16 @@ int ResolveService(const std::string& services_file, const std::string& name, co
 // 0, or WSAHOST_NOT_FOUND, WSATRY_AGAIN, WSANO_DATA, WSANO_RECOVERY. A
 // non-empty `hosts_file` is consulted before the system's resolver.
 int ResolveHost(const std::string& hosts_file, const std::string& name, HostEntry* out);
+
+// True, with `*error` and `*out` as Resolve* would give them, when the answer
+// is known without asking anything that may block: a services file of our
+// own; the system's services file when the name service switch asks it
+// first and it has the entry, or asks local files only.
+bool ServiceAtOnce(const std::string& services_file, const std::string& name, const std::string* proto,
+                   ServiceEntry* out, int* error);
+// Likewise: a hosts file of our own that names the host, a dotted address,
+// or the system's hosts file when the switch asks it first and it names the
+// host. A name found nowhere of these is left to the resolver.
+bool HostAtOnce(const std::string& hosts_file, const std::string& name, HostEntry* out, int* error);
 
 }  // namespace w16::sock

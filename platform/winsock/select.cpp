@@ -50,13 +50,18 @@ void PeerEnded(Socket& s, int error) {
   }
 }
 
+bool ConnectedDatagram(const Socket& s) { return s.kind == Kind::Datagram && s.link == Link::Connected; }
+
 void Readable(Socket& s) {
   int error = 0;
-  Pending p = SysPeek(s.fd, s.kind, &error);
+  Pending p = SysPeek(s.fd, s.kind, ConnectedDatagram(s) ? &s.peer : nullptr, &error);
   if (s.kind == Kind::Datagram && p == Pending::Error) {
-    // An ICMP report for an earlier datagram: datagrams are not
-    // connections, so it is dropped, and the next poll tells the truth.
-    return;
+    // An ICMP report for an earlier datagram. To a connected socket it says
+    // the peer refused (nobody listens there): the next recv tells it, as
+    // it would tell data. Otherwise it names no peer of ours and is dropped.
+    if (!ConnectedDatagram(s)) return;
+    s.recv_error = error;
+    p = Pending::Data;
   }
   switch (p) {
     case Pending::Nothing:
@@ -93,7 +98,9 @@ void Ready(SOCKET handle, uint64_t serial, short revents) {
     Notify(*s, FD_WRITE, 0);
   }
   if (revents & (kPollIn | kPollErr | kPollHup)) {
-    if (s->kind == Kind::Datagram && (revents & kPollErr)) SysTakeError(s->fd);
+    // The error of an unconnected datagram socket is nobody's; a connected
+    // one's is taken by the look that reports it.
+    if (s->kind == Kind::Datagram && (revents & kPollErr) && !ConnectedDatagram(*s)) SysTakeError(s->fd);
     Readable(*s);
   }
   Rearm(*s);
@@ -121,6 +128,14 @@ void PostConnectLater(Socket& s, int error) {
     ConnectFinished(*later, error);
     Rearm(*later);
   });
+}
+
+void ReadableAgain(Socket& s) {
+  if ((s.mask & FD_READ) && s.read_armed) {
+    s.read_armed = false;
+    Notify(s, FD_READ, 0);
+  }
+  s.paused = true;
 }
 
 void SettleConnect(Socket& s) {
@@ -154,6 +169,7 @@ int WSAAsyncSelect(SOCKET handle, HWND hwnd, UINT msg, LONG events) {
   s->read_armed = true;
   s->paused = false;
   s->write_armed = s->kind == Kind::Datagram || s->link == Link::Connected;
+  if (s->recv_error) ReadableAgain(*s);
   if (s->ended && (events & FD_CLOSE) && !s->close_posted) {
     s->close_posted = true;
     PostMessage(hwnd, msg, handle, MAKELONG(FD_CLOSE, s->end_error));

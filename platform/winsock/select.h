@@ -13,5 +13,9 @@ void Rearm(Socket& s);
 void PostConnectLater(Socket& s, int error);
 // Brings a connect under way up to date when nothing watches it.
 void SettleConnect(Socket& s);
+// Something the socket keeps for recv (a refusal) is there to read, as data
+// would be: FD_READ, if it may come, and nothing more until recv or a new
+// selection.
+void ReadableAgain(Socket& s);
 
 }  // namespace w16::sock

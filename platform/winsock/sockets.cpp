@@ -111,10 +111,12 @@ int connect(SOCKET handle, const sockaddr* name, int namelen) {
   if (int e = ReadAddress(name, namelen, &sin)) return Fail(e);
   if (sin.sin_addr.s_addr == INADDR_ANY) return Fail(WSAEADDRNOTAVAIL);
   if (s->kind == Kind::Datagram) {
-    // Fixes the peer; the kernel then takes datagrams from it alone.
+    // Fixes the peer. The kernel then queues datagrams from it alone; those
+    // queued before are dropped as they are met.
     if (int e = SysConnect(s->fd, sin.sin_addr.s_addr, sin.sin_port)) return Fail(e);
     s->bound = true;
     s->link = Link::Connected;
+    s->peer = Peer{sin.sin_addr.s_addr, sin.sin_port};
     Rearm(*s);
     return 0;
   }
@@ -187,8 +189,17 @@ int recv(SOCKET handle, char* buf, int len, int flags) {
   SettleConnect(*s);
   if (s->kind == Kind::Stream && s->link != Link::Connected) return Fail(WSAENOTCONN);
   if (s->kind == Kind::Datagram && !s->bound) return Fail(WSAEINVAL);
+  if (s->recv_error) {
+    int e = s->recv_error;
+    if (flags & MSG_PEEK)
+      ReadableAgain(*s);
+    else
+      s->recv_error = 0;
+    return Fail(e);
+  }
   int got = 0;
-  int e = SysRecv(s->fd, buf, len, flags, s->kind, &got);
+  bool connected_datagram = s->kind == Kind::Datagram && s->link == Link::Connected;
+  int e = SysRecv(s->fd, buf, len, flags, s->kind, connected_datagram ? &s->peer : nullptr, &got);
   if (e) return Fail(e);
   return got;
 }

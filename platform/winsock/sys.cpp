@@ -40,6 +40,45 @@ sockaddr_in Address(uint32_t addr, uint16_t port) {
   return sin;
 }
 
+// Stray datagrams dropped in one call at most: a flood from elsewhere cannot
+// hold the loop.
+constexpr int kMaxStrays = 256;
+
+bool FromPeer(const sockaddr_in& from, socklen_t len, const Peer& peer) {
+  return len >= sizeof from && from.sin_family == AF_INET && from.sin_addr.s_addr == peer.addr &&
+         from.sin_port == peer.port;
+}
+
+// Takes the datagram at the head of the queue, unread.
+void DropDatagram(int fd) {
+  char byte;
+  ssize_t n;
+  do {
+    n = ::recv(fd, &byte, 0, MSG_DONTWAIT | MSG_TRUNC);
+  } while (n < 0 && errno == EINTR);
+}
+
+// recv, or recvfrom that skips what does not come from `peer`. A peek is
+// followed by the taking of a stray, so that the next look finds the peer's.
+ssize_t ReceiveFrom(int fd, void* buf, size_t len, int sys_flags, const Peer* peer) {
+  for (int strays = 0;; ++strays) {
+    ssize_t n;
+    sockaddr_in from;
+    socklen_t from_len;
+    do {
+      from_len = sizeof from;
+      n = peer ? ::recvfrom(fd, buf, len, sys_flags, reinterpret_cast<sockaddr*>(&from), &from_len)
+               : ::recv(fd, buf, len, sys_flags);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 || !peer || FromPeer(from, from_len, *peer)) return n;
+    if (sys_flags & MSG_PEEK) DropDatagram(fd);
+    if (strays >= kMaxStrays) {
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+  }
+}
+
 }  // namespace
 
 int SysOpen(Kind kind, int* fd) {
@@ -96,13 +135,10 @@ int SysSend(int fd, const void* buf, int len, int flags, int* sent) {
   return 0;
 }
 
-int SysRecv(int fd, void* buf, int len, int flags, Kind kind, int* got) {
+int SysRecv(int fd, void* buf, int len, int flags, Kind kind, const Peer* peer, int* got) {
   int sys_flags = SystemFlags(flags);
   if (kind == Kind::Datagram) sys_flags |= MSG_TRUNC;
-  ssize_t n;
-  do {
-    n = ::recv(fd, buf, static_cast<size_t>(len), sys_flags);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = ReceiveFrom(fd, buf, static_cast<size_t>(len), sys_flags, kind == Kind::Datagram ? peer : nullptr);
   if (n < 0) return Errno();
   if (kind == Kind::Datagram && n > len) {
     *got = len;
@@ -125,13 +161,10 @@ int SysTakeError(int fd) {
   return WsaFromErrno(error);
 }
 
-Pending SysPeek(int fd, Kind kind, int* error) {
+Pending SysPeek(int fd, Kind kind, const Peer* peer, int* error) {
   char byte;
   int flags = MSG_PEEK | MSG_DONTWAIT | (kind == Kind::Datagram ? MSG_TRUNC : 0);
-  ssize_t n;
-  do {
-    n = ::recv(fd, &byte, 1, flags);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = ReceiveFrom(fd, &byte, 1, flags, kind == Kind::Datagram ? peer : nullptr);
   if (n > 0) return Pending::Data;
   if (n == 0) return kind == Kind::Datagram ? Pending::Data : Pending::End;  // an empty datagram is data
   if (errno == EAGAIN || errno == EWOULDBLOCK) return Pending::Nothing;

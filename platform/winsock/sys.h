@@ -20,6 +20,13 @@ extern const short kPollOut;
 extern const short kPollErr;
 extern const short kPollHup;
 
+// The one address a connected datagram socket takes datagrams from, in
+// network byte order.
+struct Peer {
+  uint32_t addr = 0;
+  uint16_t port = 0;
+};
+
 int SysOpen(Kind kind, int* fd);
 void SysClose(int fd);
 int SysSetNonBlocking(int fd);
@@ -32,14 +39,16 @@ int SysConnect(int fd, uint32_t addr, uint16_t port);
 bool SysConnectDone(int fd, int* error);
 int SysSend(int fd, const void* buf, int len, int flags, int* sent);
 // A datagram longer than `len` fills the buffer, loses its rest and gives
-// WSAEMSGSIZE.
-int SysRecv(int fd, void* buf, int len, int flags, Kind kind, int* got);
+// WSAEMSGSIZE. With a `peer`, datagrams from anyone else are dropped unread,
+// also those that were queued before the socket was connected.
+int SysRecv(int fd, void* buf, int len, int flags, Kind kind, const Peer* peer, int* got);
 int SysShutdown(int fd, int how);
 // Takes and forgets a pending asynchronous error (an ICMP report).
 int SysTakeError(int fd);
 
-// What a readable descriptor holds, without taking it.
+// What a readable descriptor holds, without taking it; with a `peer`, after
+// dropping the datagrams of others. An error reported is taken by the look.
 enum class Pending { Nothing, Data, End, Error };
-Pending SysPeek(int fd, Kind kind, int* error);
+Pending SysPeek(int fd, Kind kind, const Peer* peer, int* error);
 
 }  // namespace w16::sock

@@ -22,6 +22,8 @@ struct Socket {
   bool bound = false;
   Link link = Link::Idle;
   bool send_shut = false;
+  Peer peer;                 // a connected datagram socket's
+  int recv_error = 0;        // a refusal reported to a datagram socket, for the next recv
 
   // Selection.
   HWND hwnd = 0;

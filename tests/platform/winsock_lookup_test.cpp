@@ -1,6 +1,15 @@
 // The asynchronous lookups: replies laid out in the caller's buffer, their
-// errors, cancellation, and a lookup that never answers.
+// errors, cancellation, a lookup that never answers, which lookups need a
+// thread, and what is left when the program ends during one.
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
 #include "winsock_support.h"
+
+extern char** environ;
 
 namespace wstest {
 namespace {
@@ -146,7 +155,9 @@ TEST_F(LookupTest, HostsOutsideTheFileGoToTheSystemResolver) {
   ASSERT_EQ(WSAGETASYNCERROR(dotted.lParam), 0);
   EXPECT_EQ(At(Hostent()->h_addr), Addr("127.0.0.1"));
   EXPECT_EQ(Hostent()->h_addr_list[1], nullptr);
-  Note unknown = Host("no-such-host.invalid");
+  // A name the system's resolver rejects without asking a name server (it
+  // has an empty label): the lookup goes there and stays on this machine.
+  Note unknown = Host("no-such..host");
   EXPECT_EQ(WSAGETASYNCERROR(unknown.lParam), WSAHOST_NOT_FOUND);
   Note empty = Host("");
   EXPECT_EQ(WSAGETASYNCERROR(empty.lParam), WSAHOST_NOT_FOUND);
@@ -225,6 +236,156 @@ TEST_F(LookupTest, ResetForgetsLookupsInFlight) {
   SocketTest::SetUp();
   EXPECT_TRUE(PumpUntilQuiet().empty());
   EXPECT_TRUE(Untouched());
+}
+
+TEST_F(LookupTest, LocalAnswersNeedNoThreadAndStillComeAfterTheCall) {
+  setenv("CLOCKWELL_SERVICES", WriteFile("services", kServices).c_str(), 1);
+  setenv("CLOCKWELL_HOSTS", WriteFile("hosts", "127.0.0.2 clocktest\n").c_str(), 1);
+  size_t threads = w16test::ResolverThreads();
+  struct Case {
+    const char* what;
+    std::function<HANDLE()> start;
+    WORD error;
+    const char* address;  // the host's first, for a host
+  } cases[] = {
+      {"service from our file", [&] { return WSAAsyncGetServByName(hwnd, WM_REPLY, "time", "tcp", buf, sizeof buf); },
+       0, nullptr},
+      {"host from our file", [&] { return WSAAsyncGetHostByName(hwnd, WM_REPLY, "clocktest", buf, sizeof buf); }, 0,
+       "127.0.0.2"},
+      {"dotted address", [&] { return WSAAsyncGetHostByName(hwnd, WM_REPLY, "127.0.0.1", buf, sizeof buf); }, 0,
+       "127.0.0.1"},
+      {"short dotted form", [&] { return WSAAsyncGetHostByName(hwnd, WM_REPLY, "127.1", buf, sizeof buf); }, 0,
+       "127.0.0.1"},
+      {"empty name", [&] { return WSAAsyncGetHostByName(hwnd, WM_REPLY, "", buf, sizeof buf); }, WSAHOST_NOT_FOUND,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(buf, 0xAA, sizeof buf);
+    HANDLE task = c.start();
+    ASSERT_NE(task, 0);
+    // Nothing is posted or written while the call runs.
+    EXPECT_TRUE(w16test::PostedMessages().empty());
+    EXPECT_TRUE(Untouched());
+    Note n = Await(task);
+    ASSERT_EQ(WSAGETASYNCERROR(n.lParam), c.error);
+    if (c.address) {
+      EXPECT_EQ(At(Hostent()->h_addr), Addr(c.address));
+    }
+  }
+  EXPECT_EQ(w16test::ResolverThreads(), threads);
+}
+
+TEST_F(LookupTest, AThreadThatHasJustAnsweredIsCountedFree) {
+  // Each lookup starts when the last one's reply has come, as a query's
+  // service and host lookups do: one thread serves them all, even when the
+  // next lookup comes before the thread that answered has gone back to wait.
+  setenv("CLOCKWELL_HOSTS", WriteFile("hosts", "127.0.0.2 clocktest\n").c_str(), 1);
+  w16test::LookupsOnThreads(true);
+  ASSERT_EQ(WSAGETASYNCERROR(Host("clocktest").lParam), 0);
+  size_t threads = w16test::ResolverThreads();
+  ASSERT_GE(threads, 1u);
+  w16test::SlowResolverThreads(true);
+  ASSERT_EQ(WSAGETASYNCERROR(Host("clocktest").lParam), 0);
+  HANDLE next = WSAAsyncGetHostByName(hwnd, WM_REPLY, "clocktest", buf, sizeof buf);
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(w16test::ResolverThreads(), threads);
+  w16test::SlowResolverThreads(false);
+  EXPECT_EQ(WSAGETASYNCERROR(Await(next).lParam), 0);
+  for (int i = 0; i < 10; ++i) {
+    Note n = Host("clocktest");
+    ASSERT_EQ(WSAGETASYNCERROR(n.lParam), 0);
+    ASSERT_EQ(At(Hostent()->h_addr), Addr("127.0.0.2"));
+  }
+  EXPECT_EQ(w16test::ResolverThreads(), threads);
+}
+
+TEST_F(LookupTest, AbandonedLookupNeverWritesIntoItsBuffer) {
+  setenv("CLOCKWELL_HOSTS", WriteFile("hosts", "127.0.0.2 clocktest\n").c_str(), 1);
+  w16test::LookupsOnThreads(true);
+  w16test::HangResolverThreads(true);
+  struct Case {
+    const char* what;
+    bool reset;  // else cancelled
+  } cases[] = {{"cancelled", false}, {"platform reset", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto heap = std::make_unique<char[]>(MAXGETHOSTSTRUCT);
+    // A dotted address: answered on the machine whatever files there are.
+    HANDLE task = WSAAsyncGetHostByName(hwnd, WM_REPLY, "127.0.0.2", heap.get(), MAXGETHOSTSTRUCT);
+    ASSERT_NE(task, 0);
+    ASSERT_TRUE(w16test::AwaitHungLookups(1, 5000));
+    if (c.reset) {
+      w16test::ResetPlatform();
+      SocketTest::SetUp();
+      setenv("CLOCKWELL_HOSTS", WriteFile("hosts-after-reset", "127.0.0.2 clocktest\n").c_str(), 1);
+      w16test::LookupsOnThreads(true);
+    } else {
+      EXPECT_EQ(WSACancelAsyncRequest(task), 0);
+    }
+    // The buffer is gone before the thread gets its answer; AddressSanitizer
+    // tells any write into it.
+    heap.reset();
+    w16test::HangResolverThreads(false);
+    // A later lookup's answer comes behind the abandoned one's.
+    Note next = Host("clocktest");
+    EXPECT_EQ(WSAGETASYNCERROR(next.lParam), 0);
+    EXPECT_EQ(g_notes.size(), 1u) << "only the later lookup's reply";
+    EXPECT_TRUE(PumpUntilQuiet().empty());
+    g_notes.clear();
+    w16test::HangResolverThreads(true);
+  }
+}
+
+// The child's half of the next test: a lookup stuck on its thread, then the
+// end of the program.
+constexpr char kExitChild[] = "WSTEST_EXIT_DURING_LOOKUP";
+
+TEST_F(LookupTest, ProgramEndsWithoutWaitingForAHungLookup) {
+  if (getenv(kExitChild)) {
+    w16test::LookupsOnThreads(true);
+    w16test::HangResolverThreads(true);
+    ASSERT_NE(WSAAsyncGetHostByName(hwnd, WM_REPLY, "127.0.0.1", buf, sizeof buf), 0);
+    ASSERT_TRUE(w16test::AwaitHungLookups(1, 5000));
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::exit(0);  // static destructors and all, as main's return
+  }
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  setenv(kExitChild, "1", 1);
+  std::string filter = "--gtest_filter=LookupTest.ProgramEndsWithoutWaitingForAHungLookup";
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  unsetenv(kExitChild);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  ASSERT_EQ(spawned, 0);
+  // Its output ends when it has exited: read until then, for 10 s at most.
+  std::string text;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (!ended) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[256];
+    ssize_t n = read(out[0], chunk, sizeof chunk);
+    if (n <= 0) ended = true;
+    else text.append(chunk, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(ended) << "the program waited for its resolver thread";
+  EXPECT_NE(text.find("held"), std::string::npos) << text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
 
 }  // namespace

@@ -137,6 +137,81 @@ TEST_F(SelectTest, ConnectedDatagramSocketTakesOnlyItsPeersDatagrams) {
   EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
 }
 
+// A loopback port nobody listens on: a server's, once it has stopped.
+uint16_t FreeUdpPort() {
+  rfc868::Options o = UdpOnly();
+  o.lifetime_ms = 1000;
+  rfc868::Server gone(o);
+  std::string error;
+  EXPECT_TRUE(gone.Start(&error)) << error;
+  uint16_t port = gone.udp_port();
+  gone.Stop();
+  return port;
+}
+
+TEST_F(SelectTest, RefusedDatagramGivesFdReadAndRecvTellsTheRefusal) {
+  uint16_t port = FreeUdpPort();
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(BindAny(s), 0);
+  ASSERT_EQ(WSAAsyncSelect(s, hwnd, WM_SOCK, FD_READ | FD_CLOSE), 0);
+  ASSERT_EQ(Connect(s, port), 0);
+  ASSERT_EQ(send(s, "\n", 1, 0), 1);
+  ASSERT_TRUE(PumpFor(1)) << "the refusal was not told";
+  EXPECT_EQ(g_notes[0], Sock(s, FD_READ));
+  char buf[4];
+  // Told once until the program reads; a new selection looks afresh and
+  // finds it still there.
+  EXPECT_TRUE(PumpUntilQuiet().empty());
+  ASSERT_EQ(WSAAsyncSelect(s, hwnd, WM_SOCK, FD_READ | FD_CLOSE), 0);
+  ASSERT_TRUE(PumpFor(2));
+  EXPECT_EQ(g_notes[1], Sock(s, FD_READ));
+  EXPECT_EQ(recv(s, buf, 4, MSG_PEEK), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+  EXPECT_EQ(recv(s, buf, 4, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+  // Read once, it is gone.
+  EXPECT_EQ(recv(s, buf, 4, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  // The peek had left the refusal there: it was told again, and only that.
+  EXPECT_EQ(PumpUntilQuiet(), std::vector<Note>{Sock(s, FD_READ)});
+}
+
+// A datagram from someone else, queued between bind and connect, is not
+// the peer's reply, whether or not the peer answers.
+TEST_F(SelectTest, DatagramQueuedBeforeConnectFromAnotherSenderIsDropped) {
+  for (UdpMode mode : {UdpMode::Time, UdpMode::Silent}) {
+    SCOPED_TRACE(rfc868::UdpModeName(mode));
+    g_notes.clear();
+    StartServer(UdpOnly(mode));
+    uint16_t port = FreeUdpPort();
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local = Loopback(port);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    SOCKET stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_EQ(Connect(stranger, port), 0);
+    ASSERT_EQ(send(stranger, "BAD!", 4, 0), 4);
+    ASSERT_EQ(WSAAsyncSelect(s, hwnd, WM_SOCK, FD_READ), 0);
+    ASSERT_TRUE(PumpFor(1)) << "the stranger's datagram is queued";
+    ASSERT_EQ(Connect(s, server->udp_port()), 0);
+    ASSERT_EQ(send(s, "\n", 1, 0), 1);
+    ASSERT_TRUE(server->WaitForDatagrams(1, 5000));
+    ASSERT_EQ(WSAAsyncSelect(s, hwnd, WM_SOCK, FD_READ), 0);
+    char buf[4];
+    if (mode == UdpMode::Time) {
+      ASSERT_TRUE(PumpFor(2));
+      EXPECT_EQ(g_notes[1], Sock(s, FD_READ));
+      ASSERT_EQ(recv(s, buf, 4, 0), 4);
+      EXPECT_EQ(BigEndian(buf), kValue);
+    } else {
+      EXPECT_TRUE(PumpUntilQuiet().empty());
+      EXPECT_EQ(recv(s, buf, 4, 0), SOCKET_ERROR);
+      EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    }
+    closesocket(s);
+    closesocket(stranger);
+  }
+}
+
 // Eight bytes wait in the socket: one FD_READ until recv, another after a
 // recv that left some, and FD_CLOSE only once all of them are read.
 TEST_F(SelectTest, FdReadComesAgainOnlyAfterRecvAndFdCloseAfterTheData) {

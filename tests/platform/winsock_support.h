@@ -66,6 +66,7 @@ inline LRESULT RecorderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class GiveUp {
  public:
   GiveUp(HWND hwnd, int ms, WPARAM tag) {
+    w16::Loop().ExpectWakeups();
     thread_ = std::thread([this, hwnd, ms, tag] {
       std::unique_lock<std::mutex> lock(m_);
       if (cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) return;
