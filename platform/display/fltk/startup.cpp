@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
 
@@ -64,6 +65,10 @@ void StartToolkit(::Display* d) {
   fl_open_display(d);
   g_defer_im = false;
   Fl::warning = warning;
+  // The font library's own set-up for this display (the render extension's
+  // formats, the display's font defaults: round trips to the server), done
+  // while the font configuration loads.
+  XftDefaultHasRender(d);
 }
 
 void InputMethodNeeded() {
