@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/font_preload.h"
 #include "display/headless/headless.h"
 #include "display/terminal/terminal.h"
 
@@ -37,19 +38,23 @@ std::unique_ptr<Display> LoadFltk() {
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
   std::string path = dir + CLOCKWELL_FLTK_MODULE;
+  PreloadFonts();
   // Bound as called: the build checks that the program exports all the
   // module takes from it (scripts/check-module-symbols.sh).
   void* lib = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
   if (!lib) {
+    FontsPreloaded();
     // A module that is there but does not load is a broken installation:
     // say why before falling back to the terminal.
     if (access(path.c_str(), F_OK) == 0) std::fprintf(stderr, "veskorn: %s\n", dlerror());
     return nullptr;
   }
-  using Make = Display* (*)();
+  // The display waits for the fonts through the callback it is given.
+  using Make = Display* (*)(void (*)());
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
-  if (!make) return nullptr;
-  return std::unique_ptr<Display>(make());  // null when the X display cannot be opened
+  Display* display = make ? make(FontsPreloaded) : nullptr;
+  if (!display) FontsPreloaded();  // no X display: the load is of no use
+  return std::unique_ptr<Display>(display);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
-#include <fontconfig/fontconfig.h>
-#include <pthread.h>
 
 // The module is linked with --wrap=XOpenIM: the toolkit's call lands here.
 extern "C" XIM __real_XOpenIM(::Display*, XrmDatabase, char*, char*);
@@ -16,13 +14,7 @@ namespace {
 bool g_defer_im = false;
 bool g_im_opened = false;
 
-pthread_t g_fonts_thread;
-bool g_fonts_loading = false;
-
-void* LoadFonts(void*) {
-  FcInit();
-  return nullptr;
-}
+void (*g_fonts_wait)() = nullptr;
 
 void Quiet(const char*, ...) {}
 
@@ -40,15 +32,13 @@ const char* const kToolkitAtoms[] = {
 
 }  // namespace
 
-void StartFonts() {
-  if (g_fonts_loading) return;
-  g_fonts_loading = pthread_create(&g_fonts_thread, nullptr, LoadFonts, nullptr) == 0;
-}
+void FontsLoadedBy(void (*wait)()) { g_fonts_wait = wait; }
 
 void FontsReady() {
-  if (!g_fonts_loading) return;
-  g_fonts_loading = false;
-  pthread_join(g_fonts_thread, nullptr);
+  if (!g_fonts_wait) return;
+  auto wait = g_fonts_wait;
+  g_fonts_wait = nullptr;
+  wait();
 }
 
 void StartToolkit(::Display* d) {

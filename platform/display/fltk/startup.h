@@ -1,7 +1,7 @@
 // How the toolkit starts on an X display, arranged so that the first window
-// paints soon: the font configuration loads beside the rest of the start-up,
-// the toolkit's atoms are fetched in one round trip, and the input method
-// opens only once a text box can take keys.
+// paints soon: the font configuration loads beside the rest of the start-up
+// (the program starts it), the toolkit's atoms are fetched in one round trip,
+// and the input method opens only once a text box can take keys.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,8 +9,8 @@
 
 namespace w16::fltk {
 
-// Starts loading the font configuration on a thread of its own.
-void StartFonts();
+// How to wait for the font configuration's load.
+void FontsLoadedBy(void (*wait)());
 // Waits for that load; everything that measures or draws text calls it first.
 void FontsReady();
 // Hands the open display to the toolkit, without an input method yet.

@@ -11,14 +11,8 @@ namespace w16::fltk {
 
 bool OpenX() {
   if (fl_display) return true;
-  // The font configuration loads while the display opens and the program
-  // builds its windows.
-  StartFonts();
   ::Display* d = XOpenDisplay(nullptr);
-  if (!d) {
-    FontsReady();
-    return false;
-  }
+  if (!d) return false;
   StartToolkit(d);
   return true;
 }
