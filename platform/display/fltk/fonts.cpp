@@ -1,10 +1,14 @@
 #include "display/fltk/fonts.h"
 
 #include <FL/fl_draw.H>
+#include <X11/Xft/Xft.h>
 
 #include <cmath>
 
 #include "display/fltk/startup.h"
+
+// The toolkit's current Xft font (declared in its internal headers only).
+extern void* fl_xftfont;
 
 namespace w16::fltk {
 namespace {
@@ -80,9 +84,15 @@ TEXTMETRIC MeasureFace(Face face) {
   double sum = 0;
   for (char c = 'a'; c <= 'z'; ++c) sum += fl_width(c);
   tm.tmAveCharWidth = static_cast<INT16>(std::lround(sum / 26));
-  double widest = 0;
-  for (int c = 32; c < 127; ++c) widest = std::max(widest, fl_width(static_cast<unsigned>(c)));
-  tm.tmMaxCharWidth = static_cast<INT16>(std::ceil(widest));
+  // The widest character of the font, from the font's own metrics: measuring
+  // each character would render every glyph before the window first paints.
+  if (auto* xft = static_cast<XftFont*>(fl_xftfont)) {
+    tm.tmMaxCharWidth = static_cast<INT16>(xft->max_advance_width);
+  } else {
+    double widest = 0;
+    for (int c = 32; c < 127; ++c) widest = std::max(widest, fl_width(static_cast<unsigned>(c)));
+    tm.tmMaxCharWidth = static_cast<INT16>(std::ceil(widest));
+  }
   return tm;
 }
 
