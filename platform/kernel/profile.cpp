@@ -94,7 +94,7 @@ int MakeDirectories(const std::string& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-// The failure last said for each file, so that six refused writes of one
+// Remembers the failure said last, so that the six refused writes of one
 // Setup make one line.
 class FailureReport {
  public:

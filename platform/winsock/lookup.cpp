@@ -267,10 +267,12 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
     // Never answered: pending until cancelled or reset.
   } else if (!hooks.on_threads && AnswerAtOnce(*work)) {
     answered = true;
-  } else {
+  } else if (l.pool.Submit(work)) {
     Loop().Hold();
     task.held = true;
-    l.pool.Submit(work);
+  } else {
+    Fail(WSAENOBUFS);
+    return 0;
   }
   if (answered) {
     task.work = work;

@@ -3,10 +3,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -84,18 +86,30 @@ ResolverPool::ResolverPool(Done done) : done_(std::move(done)) {}
 // The threads are left to themselves: they only ever touch Shared.
 ResolverPool::~ResolverPool() = default;
 
-void ResolverPool::Submit(std::shared_ptr<LookupWork> work) {
+bool ResolverPool::Submit(std::shared_ptr<LookupWork> work) {
   MakeShared();
-  ++in_flight_;
-  Watch();
-  std::lock_guard<std::mutex> g(shared_->m);
-  shared_->jobs.push_back(std::move(work));
-  if (shared_->jobs.size() > shared_->threads - shared_->busy && shared_->threads < kMaxThreads) {
-    ++shared_->threads;
-    std::thread(Shared::Run, shared_).detach();
-  } else {
+  if (shared_->wake_fd < 0) return false;
+  {
+    std::lock_guard<std::mutex> g(shared_->m);
+    shared_->jobs.push_back(std::move(work));
+    if (shared_->jobs.size() > shared_->threads - shared_->busy && shared_->threads < kMaxThreads) {
+      try {
+        std::thread(Shared::Run, shared_).detach();
+        ++shared_->threads;
+      } catch (const std::system_error&) {
+        // No thread to be had: one already there takes it in its turn, and
+        // with none at all the lookup cannot start.
+        if (shared_->threads == 0) {
+          shared_->jobs.pop_back();
+          return false;
+        }
+      }
+    }
     shared_->work.notify_one();
   }
+  ++in_flight_;
+  Watch();
+  return true;
 }
 
 // The wake-up descriptor is watched only while answers are due, so an idle

@@ -41,8 +41,9 @@ class ResolverPool {
   ResolverPool& operator=(const ResolverPool&) = delete;
 
   // On the loop's thread. The first call makes the wake-up descriptor and
-  // the first thread; a thread is added only when none is free.
-  void Submit(std::shared_ptr<LookupWork> work);
+  // the first thread; a thread is added only when none is free. False when
+  // the system gives neither a descriptor nor any thread to run it.
+  bool Submit(std::shared_ptr<LookupWork> work);
   // Forgets work not yet started, and the loop's watch, which a platform
   // reset removes. Threads busy with a lookup are not waited for.
   void Reset();

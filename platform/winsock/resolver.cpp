@@ -160,14 +160,18 @@ int ResolveHost(const std::string& hosts_file, const std::string& name, HostEntr
   return HostFromSystem(name, out);
 }
 
+SystemSource SystemServices() { return SystemSource{[] { return SystemNssOrder("services"); }, "/etc/services"}; }
+
+SystemSource SystemHosts() { return SystemSource{[] { return SystemNssOrder("hosts"); }, "/etc/hosts"}; }
+
 bool ServiceAtOnce(const std::string& services_file, const std::string& name, const std::string* proto,
-                   ServiceEntry* out, int* error) {
+                   ServiceEntry* out, int* error, const SystemSource& system) {
   if (name.empty() || !services_file.empty()) {
     *error = ResolveService(services_file, name, proto, out);
     return true;
   }
-  NssOrder order = SystemNssOrder("services");
-  if (order.files_first && ServiceFromFile("/etc/services", name, proto, out) == 0) {
+  NssOrder order = system.order();
+  if (order.files_first && ServiceFromFile(system.file, name, proto, out) == 0) {
     *error = 0;
     return true;
   }
@@ -179,7 +183,8 @@ bool ServiceAtOnce(const std::string& services_file, const std::string& name, co
   return false;
 }
 
-bool HostAtOnce(const std::string& hosts_file, const std::string& name, HostEntry* out, int* error) {
+bool HostAtOnce(const std::string& hosts_file, const std::string& name, HostEntry* out, int* error,
+                const SystemSource& system) {
   *out = HostEntry{};
   *error = 0;
   if (name.empty()) {
@@ -196,7 +201,7 @@ bool HostAtOnce(const std::string& hosts_file, const std::string& name, HostEntr
     out->addresses.push_back(addr.s_addr);
     return true;
   }
-  if (SystemNssOrder("hosts").files_first && HostFromFile("/etc/hosts", name, true, out)) return true;
+  if (system.order().files_first && HostFromFile(system.file, name, true, out)) return true;
   *out = HostEntry{};
   return false;
 }

@@ -88,8 +88,9 @@ void Ready(SOCKET handle, uint64_t serial, short revents) {
   Socket* s = Sockets().Find(handle, serial);
   if (!s) return;
   if (s->link == Link::Connecting) {
-    int error = 0;
-    if (SysConnectDone(s->fd, &error)) ConnectFinished(*s, error);
+    // The watch asks for writability alone: whatever the poll reports, the
+    // connect is over, and its error says how.
+    ConnectFinished(*s, SysTakeError(s->fd));
     Rearm(*s);
     return;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,8 +93,8 @@ int SysOpen(Kind kind, int* fd) {
 void SysClose(int fd) { ::close(fd); }
 
 int SysSetNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return Errno();
+  int on = 1;
+  if (::ioctl(fd, FIONBIO, &on) < 0) return Errno();
   return 0;
 }
 
