@@ -3,7 +3,8 @@
 //   INDEX WALL_SECONDS MAXRSS_KIB EXIT_STATUS
 // INDEX is the command's place on the command line (0, 1, ...); the first
 // WARMUP rounds are run but not printed. Output of the commands goes to
-// /dev/null.
+// /dev/null. A run that takes longer than 10 s is killed and printed with
+// status 124 (`rdate -u` waits for ever for a lost datagram).
 //   alternate ROUNDS WARMUP -- CMD1 ARGS... -- CMD2 ARGS... [-- ...]
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -11,7 +12,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,6 +59,18 @@ int main(int argc, char** argv) {
         perror(commands[c][0]);
         return 1;
       }
+      // Waits for the end through a descriptor of the process, so that a
+      // run that hangs can be ended.
+      int pidfd = (int)syscall(SYS_pidfd_open, pid, 0);
+      int timed_out = 0;
+      if (pidfd >= 0) {
+        struct pollfd p = {pidfd, POLLIN, 0};
+        if (poll(&p, 1, 10000) == 0) {
+          kill(pid, SIGKILL);
+          timed_out = 1;
+        }
+        close(pidfd);
+      }
       int status = 0;
       struct rusage usage;
       if (wait4(pid, &status, 0, &usage) != pid) {
@@ -62,6 +78,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       double wall = Now() - start;
+      if (timed_out) status = 124 << 8;
       if (round >= warmup)
         printf("%d %.6f %ld %d\n", c, wall, usage.ru_maxrss,
                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));

@@ -158,7 +158,7 @@ for proto in tcp udp; do
     : >"$work/rounds"
     for round in $(seq "$rounds"); do
       if (( round % 2 )); then order=("$v_cmd" "$r_cmd"); v=0; r=1; else order=("$r_cmd" "$v_cmd"); v=1; r=0; fi
-      with "$proto" "$services" timeout 600 hyperfine -N -i --style none --warmup 5 --runs "$runs" \
+      with "$proto" "$services" timeout 120 hyperfine -N -i --style none --warmup 5 --runs "$runs" \
         --export-json "$work/round.json" "${order[@]}" >/dev/null
       python3 -c "import json; d = json.load(open('$work/round.json'))['results']; print(d[$v]['median'], d[$r]['median'])" >>"$work/rounds"
     done
@@ -170,9 +170,10 @@ for proto in tcp udp; do
     # Interleaved: veskorn, rdate, veskorn, rdate, ...
     with "$proto" "$services" timeout 600 "$build/bench-alternate" "$alternate_runs" 10 \
       -- "${nocap[@]}" "$veskorn" 127.0.0.1 -- "${nocap[@]}" $(rdate_of "$proto") >"$work/alt"
-    awk '$4 != 0 {bad = 1} END {exit bad}' "$work/alt" || { echo "run-program: a run failed ($case)" >&2; exit 1; }
+    # veskorn must not fail; a run of rdate that lost its datagram is left out.
+    awk '$1 == 0 && $4 != 0 {bad = 1} END {exit bad}' "$work/alt" || { echo "run-program: a run failed ($case)" >&2; exit 1; }
     iv=$(awk '$1 == 0 {print $2}' "$work/alt" | median)
-    ir=$(awk '$1 == 1 {print $2}' "$work/alt" | median)
+    ir=$(awk '$1 == 1 && $4 == 0 {print $2}' "$work/alt" | median)
     add "| $case, interleaved | $(ms "$iv") ms | $(ms "$ir") ms | $(ratio "$iv" "$ir")x | at most 0.95x: $(verdict "$(ratio "$iv" "$ir")" 0.95) |"
     # Peak RSS of each program itself: the runner goes without the
     # capability, so the programs need no setpriv of their own.
