@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev libxcursor-dev libxinerama-dev
           libx11-dev xvfb xdotool x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
-          procps netbase)
+          procps netbase strace)
 
 missing=()
 for p in "${packages[@]}"; do

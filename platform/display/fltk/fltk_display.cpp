@@ -171,12 +171,6 @@ void FltkDisplay::DialogChanged(HWND hwnd, Aspect aspect) {
 
 void FltkDisplay::ShowDialog(DialogWindow& dialog) {
   const Window* w = TheWindows().Get(dialog.Handle());
-  if (w && w->visible)
-    for (HWND child : TheWindows().Children(dialog.Handle()))
-      if (const Window* c = TheWindows().Get(child); c && c->kind == ControlKind::Edit) {
-        InputMethodNeeded();
-        break;
-      }
   int x = 0, y = 0;
   if (w && !ScreenCorner(w->owner, &x, &y, true)) x = y = 0;
   dialog.SyncShown(x, y);

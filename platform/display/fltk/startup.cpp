@@ -12,7 +12,6 @@ namespace {
 
 // While set, the toolkit's display set-up finds no input method.
 bool g_defer_im = false;
-bool g_im_opened = false;
 
 void (*g_fonts_wait)() = nullptr;
 
@@ -47,8 +46,9 @@ void StartToolkit(::Display* d) {
   constexpr int kCount = sizeof kToolkitAtoms / sizeof kToolkitAtoms[0];
   Atom atoms[kCount];
   XInternAtoms(d, const_cast<char**>(kToolkitAtoms), kCount, False, atoms);
-  // The toolkit opens its input method only here; it warns that there is
-  // none, which is what is meant.
+  // No input method yet: the toolkit warns that there is none, which is
+  // what is meant, and tries again on the events that follow, when its
+  // window takes the focus, after it has painted.
   auto warning = Fl::warning;
   Fl::warning = Quiet;
   g_defer_im = true;
@@ -59,15 +59,6 @@ void StartToolkit(::Display* d) {
   // formats, the display's font defaults: round trips to the server), done
   // while the font configuration loads.
   XftDefaultHasRender(d);
-}
-
-void InputMethodNeeded() {
-  if (g_im_opened || !fl_display) return;
-  g_im_opened = true;
-  // The set-up once more, now with the input method. It keeps the display,
-  // its descriptor's registration and the cached atoms; the input context
-  // binds to the next window that takes the focus.
-  fl_open_display(fl_display);
 }
 
 }  // namespace w16::fltk

@@ -1,7 +1,7 @@
 // How the toolkit starts on an X display, arranged so that the first window
 // paints soon: the font configuration loads beside the rest of the start-up
 // (the program starts it), the toolkit's atoms are fetched in one round trip,
-// and the input method opens only once a text box can take keys.
+// and the input method opens only once a window takes the keyboard.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -15,8 +15,5 @@ void FontsLoadedBy(void (*wait)());
 void FontsReady();
 // Hands the open display to the toolkit, without an input method yet.
 void StartToolkit(::Display* d);
-// A window with a text box is about to take the keyboard: opens the input
-// method (composed characters, input servers) if it is not open yet.
-void InputMethodNeeded();
 
 }  // namespace w16::fltk
