@@ -82,11 +82,15 @@ bool WaitOnce(int timeout_ms) {
   std::vector<int> ids;
   fds.push_back(pollfd{s.wake_fd, static_cast<short>(s.wake_fd >= 0 ? POLLIN : 0), 0});
   ids.push_back(0);
+  bool queued;
   {
-    // A call queued by the loop's own thread has no descriptor to wake it.
+    // A call queued by the loop's own thread has no descriptor to wake it:
+    // look without waiting, and count it as activity, so that the caller
+    // runs it before the simulated clock may move.
     std::lock_guard<std::mutex> lock(s.cross_lock);
-    if (!s.cross_calls.empty()) timeout_ms = 0;
+    queued = !s.cross_calls.empty();
   }
+  if (queued) timeout_ms = 0;
   for (auto& [id, w] : s.watches) {
     if (w.events == 0) continue;
     fds.push_back(pollfd{w.fd, w.events, 0});
@@ -97,7 +101,7 @@ bool WaitOnce(int timeout_ms) {
   TheDisplay().Wait(fds, timeout_ms);
   // Messages dispatched inside the wait (by a display's own modal loop) may
   // have left a quit, a paint or a timer to look at.
-  bool activity = s.posted.size() != before || s.pumped != pumped;
+  bool activity = queued || s.posted.size() != before || s.pumped != pumped;
   if (fds[0].revents) {
     uint64_t v;
     ssize_t r = read(s.wake_fd, &v, sizeof v);
