@@ -38,15 +38,17 @@ std::unique_ptr<Display> LoadFltk() {
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
   std::string path = dir + CLOCKWELL_FLTK_MODULE;
-  PreloadFonts();
+  bool present = access(path.c_str(), F_OK) == 0;
+  if (present) PreloadFonts();
   // Bound as called: the build checks that the program exports all the
   // module takes from it (scripts/check-module-symbols.sh).
   void* lib = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
   if (!lib) {
-    FontsPreloaded();
     // A module that is there but does not load is a broken installation:
     // say why before falling back to the terminal.
-    if (access(path.c_str(), F_OK) == 0) std::fprintf(stderr, "veskorn: %s\n", dlerror());
+    const char* why = dlerror();
+    if (present) std::fprintf(stderr, "veskorn: %s\n", why ? why : "cannot load the FLTK display");
+    FontsPreloaded();
     return nullptr;
   }
   // The display waits for the fonts through the callback it is given.
