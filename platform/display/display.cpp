@@ -48,14 +48,14 @@ std::unique_ptr<Display> LoadFltk() {
     // say why before falling back to the terminal.
     const char* why = dlerror();
     if (present) std::fprintf(stderr, "veskorn: %s\n", why ? why : "cannot load the FLTK display");
-    FontsPreloaded();
+    DropPreloadedFonts();
     return nullptr;
   }
   // The display waits for the fonts through the callback it is given.
   using Make = Display* (*)(void (*)());
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
   Display* display = make ? make(FontsPreloaded) : nullptr;
-  if (!display) FontsPreloaded();  // no X display: the load is of no use
+  if (!display) DropPreloadedFonts();  // no X display: the load is of no use
   return std::unique_ptr<Display>(display);
 }
 

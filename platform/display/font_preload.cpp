@@ -8,6 +8,7 @@ namespace {
 
 pthread_t g_thread;
 bool g_running = false;
+void (*g_fini)() = nullptr;
 
 void* Load(void* init) {
   reinterpret_cast<int (*)()>(init)();
@@ -24,6 +25,7 @@ bool PreloadFonts() {
   void* lib = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return false;
   void* init = dlsym(lib, "FcInit");
+  g_fini = reinterpret_cast<void (*)()>(dlsym(lib, "FcFini"));
   g_running = init && pthread_create(&g_thread, nullptr, Load, init) == 0;
   return g_running;
 }
@@ -32,6 +34,12 @@ void FontsPreloaded() {
   if (!g_running) return;
   g_running = false;
   pthread_join(g_thread, nullptr);
+}
+
+void DropPreloadedFonts() {
+  bool loaded = g_running;
+  FontsPreloaded();
+  if (loaded && g_fini) g_fini();
 }
 
 }  // namespace w16

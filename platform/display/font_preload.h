@@ -10,5 +10,7 @@ namespace w16 {
 bool PreloadFonts();
 // Waits for the load; at once when none runs.
 void FontsPreloaded();
+// There will be no FLTK display: waits for the load and frees what it read.
+void DropPreloadedFonts();
 
 }  // namespace w16

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A FLTK module that is there but does not load (here: not a shared object)
 # is a broken installation: the program says why on standard error and runs
-# its query on the terminal all the same. Without a module beside it, it
-# falls back to the terminal in silence.
+# its query on the terminal all the same. Without a module beside it, or
+# with one but no X server behind DISPLAY, it falls back to the terminal in
+# silence (and, under the sanitizers, frees the fonts it began to load).
 set -u
 build=$1
 source "$(dirname "$0")/lib.bash"
@@ -11,8 +12,9 @@ start_server main --port 0 --no-udp --value 3908988710
 mkdir -p "$work/bin" "$work/profile"
 cp "$build/veskorn" "$work/bin/"
 printf '[Pellaro]\nUseTCP=1\n' >"$work/profile/VESKORN.INI"
+display=:0
 run() {
-  env TZ=GMT0 DISPLAY=:0 CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
+  env TZ=GMT0 DISPLAY=$display CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
     CLOCKWELL_SERVICES="$work/main.services" CLOCKWELL_PROFILE_DIR="$work/profile" \
     timeout 60 "${drop[@]}" "$work/bin/veskorn" 127.0.0.1 </dev/null >"$work/out" 2>"$work/err"
 }
@@ -34,6 +36,16 @@ run
 code=$?
 if [ $code -ne 0 ] || ! grep -q "^veskorn: .*$module" "$work/err" || ! grep -q 'System time set to' "$work/out"; then
   echo "FAIL with a broken module: exit $code, errors: $(cat "$work/err"), output: $(tail -n 2 "$work/out" | tr '\n' ' ')"
+  failures=$((failures + 1))
+fi
+
+# The module, but no X server: a display number nothing listens on.
+cp "$build/$module" "$work/bin/$module"
+for n in $(seq 240 260); do [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }; done
+run
+code=$?
+if [ $code -ne 0 ] || [ -s "$work/err" ] || ! grep -q 'System time set to' "$work/out"; then
+  echo "FAIL with no X server: exit $code, errors: $(cat "$work/err")"
   failures=$((failures + 1))
 fi
 
