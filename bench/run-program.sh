@@ -1,36 +1,54 @@
 #!/usr/bin/env bash
-# Benchmarks of the whole program as a user runs it, against the project's
-# own RFC 868 server on 127.0.0.1:
+# The whole program beside its peers, in one run, on this machine:
 #   1. one command-line query (`veskorn 127.0.0.1`, terminal display) beside
-#      `rdate -p` on the same server, over TCP and UDP: wall time (hyperfine)
-#      and peak RSS (/usr/bin/time -f %M);
+#      `rdate -p` (TCP) and `rdate -pu` (UDP) against the same xinetd time
+#      service on 127.0.0.1:37, with a services file of our own and with the
+#      system's /etc/services: wall time back to back (hyperfine, rounds in
+#      swapped order) and interleaved (bench/alternate.c, run by run), and
+#      peak RSS;
 #   2. a run without a display loads no GUI library (LD_DEBUG=libs);
-#   3. the CPU a UDP query uses while a silent server lets it time out after
-#      about 4 s, on the real clock.
-# Every veskorn runs with CAP_SYS_TIME dropped from its bounding set, so it
-# cannot move this machine's clock; all but the CPU runs also use the
-# simulated clock. rdate only prints (-p).
+#   3. the CPU of a UDP query that times out against a silent server;
+#   4. the FLTK window: exec to the first painted pixel of its client area
+#      (bench/firstpaint.c) beside xlogo's, interleaved, under an Xvfb of its
+#      own, and the window's CPU and system calls while it waits.
+# Every veskorn runs with CAP_SYS_TIME dropped from its bounding set, and on
+# the simulated clock but for the CPU run: nothing here can move this
+# machine's clock; rdate only prints (-p). All of it runs in a network
+# namespace of its own (root is needed for it), so no packet leaves.
 #
 #   bash bench/run-program.sh [build-dir]     (default /tmp/clockwell-bench)
 #
-# Environment: ROUNDS (rounds of timing, default 3), RUNS (timed runs per
-# command and round, default 100), RSS_RUNS (runs per RSS figure, default
-# 20), EXE_LINKER_FLAGS (linker flags of the build, to compare link choices;
-# default none).
+# Environment: ROUNDS (hyperfine rounds, default 5) of RUNS runs (default
+# 40); ALTERNATE (interleaved runs per command, default 300); PAINTS (first
+# paint runs each, default 15, the first two not counted).
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-/tmp/clockwell-bench}
-rounds=${ROUNDS:-3}
-runs=${RUNS:-100}
-rss_runs=${RSS_RUNS:-20}
+rounds=${ROUNDS:-5}
+runs=${RUNS:-40}
+alternate_runs=${ALTERNATE:-300}
+paints=${PAINTS:-15}
 
-for tool in cmake hyperfine setpriv rdate awk timeout; do
-  command -v "$tool" >/dev/null || { echo "run-program: $tool is needed" >&2; exit 1; }
-done
-[[ -x /usr/bin/time ]] || { echo "run-program: /usr/bin/time is needed" >&2; exit 1; }
+if [[ ${CLOCKWELL_BENCH_INNER:-} != 1 ]]; then
+  [[ $(id -u) == 0 ]] || { echo "run-program: run as root (a network namespace of its own)" >&2; exit 1; }
+  for tool in cmake cc hyperfine setpriv rdate xinetd unshare ip python3 timeout strace; do
+    command -v "$tool" >/dev/null || { echo "run-program: $tool is needed" >&2; exit 1; }
+  done
+  echo "== building veskorn, its FLTK module and rfc868d (Release) in $build"
+  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target veskorn veskorn-fltk rfc868d >/dev/null
+  # Static, so that its own few pages are all a child inherits in its peak RSS
+  # (the kernel counts the image a process had before exec).
+  cc -O2 -Wall -Wextra -static -o "$build/bench-alternate" "$src/bench/alternate.c"
+  if command -v Xvfb >/dev/null && command -v xlogo >/dev/null; then
+    cc -O2 -Wall -Wextra -o "$build/bench-firstpaint" "$src/bench/firstpaint.c" -lX11
+  fi
+  CLOCKWELL_BENCH_INNER=1 exec unshare --net "$0" "$@"
+fi
 
-# Whatever runs beneath this can never gain CAP_SYS_TIME (bit 25).
+ip link set lo up
+veskorn=$build/veskorn
 nocap=(setpriv --bounding-set -sys_time)
 bounding=$("${nocap[@]}" awk '/^CapBnd:/ {print $2}' /proc/self/status)
 if (( (16#$bounding >> 25) & 1 )); then
@@ -38,39 +56,54 @@ if (( (16#$bounding >> 25) & 1 )); then
   exit 1
 fi
 
-echo "== building veskorn and rfc868d in $build"
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_EXE_LINKER_FLAGS="${EXE_LINKER_FLAGS:-}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target veskorn rfc868d >/dev/null
-veskorn=$build/veskorn
-
 work=$(mktemp -d /tmp/clockwell-bench.XXXXXX)
-servers=()
+pids=()
 cleanup() {
-  for pid in "${servers[@]}"; do
+  for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# start_server NAME [rfc868d options]: a server of bounded lifetime; its
-# ports land in $work/NAME.ports, a services file in $work/NAME.services.
-start_server() {
-  local name=$1
-  shift
-  "$build/rfc868d" --port 0 --udp-port 0 --lifetime 600 --port-file "$work/$name.ports" \
-    --services-file "$work/$name.services" "$@" >"$work/$name.log" 2>&1 &
-  servers+=($!)
-  for _ in $(seq 100); do
-    [[ -s $work/$name.ports && -s $work/$name.services ]] && return 0
-    sleep 0.05
-  done
-  echo "run-program: rfc868d $name did not start" >&2
-  exit 1
+# xinetd's own time service, TCP and UDP, on 127.0.0.1:37.
+cat >"$work/xinetd.conf" <<'EOF'
+defaults
+{
+	instances	= UNLIMITED
+	per_source	= UNLIMITED
+	cps		= 100000 1
 }
-port() { awk -v kind="$2" '$1 == kind {print $2}' "$work/$1.ports"; }
+service time
+{
+	type		= INTERNAL
+	id		= time-stream
+	socket_type	= stream
+	protocol	= tcp
+	wait		= no
+	bind		= 127.0.0.1
+}
+service time
+{
+	type		= INTERNAL
+	id		= time-dgram
+	socket_type	= dgram
+	protocol	= udp
+	wait		= yes
+	bind		= 127.0.0.1
+}
+EOF
+xinetd -dontfork -f "$work/xinetd.conf" -filelog "$work/xinetd.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  grep -qs 'Started working' "$work/xinetd.log" && break
+  sleep 0.05
+done
+grep -qs 'Started working: 2 available services' "$work/xinetd.log" ||
+  { echo "run-program: xinetd did not start: $(tail -n 3 "$work/xinetd.log" 2>/dev/null)" >&2; exit 1; }
+printf 'time\t\t37/tcp\t\ttimserver\ntime\t\t37/udp\t\ttimserver\n' >"$work/own.services"
 
 # profile NAME LINES...: a profile directory holding VESKORN.INI.
 profile() {
@@ -79,131 +112,158 @@ profile() {
   mkdir -p "$dir"
   printf '%s\n' '[Pellaro]' "$@" >"$dir/VESKORN.INI"
 }
-
-# simulated PROFILE COMMAND...: no display, the simulated clock, no clock
-# capability; COMMAND is veskorn itself or a tool that runs it.
-simulated() {
-  local dir=$work/$1
-  shift
-  env -u DISPLAY -u WAYLAND_DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_HOSTS \
-    CLOCKWELL_CLOCK=simulated CLOCKWELL_SERVICES="$work/main.services" CLOCKWELL_PROFILE_DIR="$dir" \
-    "${nocap[@]}" "$@"
-}
-
-# real PROFILE COMMAND...: the same on the real clock, still without the
-# capability, against the silent server.
-real() {
-  local dir=$work/$1
-  shift
-  env -u DISPLAY -u WAYLAND_DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_HOSTS -u CLOCKWELL_CLOCK \
-    CLOCKWELL_SERVICES="$work/silent.services" CLOCKWELL_PROFILE_DIR="$dir" \
-    "${nocap[@]}" "$@"
-}
-
-# csv FILE ROW FIELD: a field of hyperfine's CSV (row 1 = first command).
-csv() { awk -F, -v row="$2" -v field="$3" 'NR == row + 1 {print $field}' "$1"; }
-ms() { awk -v s="$1" 'BEGIN {printf "%.2f", s * 1000}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-verdict() { awk -v r="$1" -v max="$2" 'BEGIN {print (r <= max) ? "met" : "MISSED"}'; }
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-
-start_server main
-tcp_port=$(port main tcp)
-udp_port=$(port main udp)
-# Timeouts keep a lost reply from holding a run: 5 s for TCP, 4 s for UDP.
-profile tcp 'TCPTimeout=5'
+profile tcp 'UseTCP=1' 'TCPTimeout=5'
 profile udp 'UseTCP=0' 'UDPTimeout=1' 'TCPTimeout=5'
 
-# Each program once, so that only working runs are timed.
-check_query() {
-  local name=$1 expect=$2 out
-  out=$(simulated "$name" "$veskorn" 127.0.0.1)
-  if ! grep -q "$expect" <<<"$out" || ! grep -q 'System time set to' <<<"$out"; then
-    printf 'run-program: the %s query failed:\n%s\n' "$name" "$out" >&2
-    exit 1
-  fi
+# with PROTO SERVICES COMMAND...: the command with veskorn's environment: no
+# display, the simulated clock, the profile for PROTO, the services file
+# ("own" or "etc" for the system's).
+with() {
+  local proto=$1 services=$2
+  shift 2
+  local -a env_args=(env -u DISPLAY -u WAYLAND_DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_HOSTS -u CLOCKWELL_SERVICES
+    CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/$proto")
+  [[ $services == own ]] && env_args+=(CLOCKWELL_SERVICES="$work/own.services")
+  "${env_args[@]}" "$@"
 }
-check_query tcp '\[127.0.0.1\]'
-check_query udp 'sending UDP datagram'
-rdate -p -o "$tcp_port" 127.0.0.1 >/dev/null
-rdate -p -u -o "$udp_port" 127.0.0.1 >/dev/null
+rdate_of() { if [[ $1 == tcp ]]; then echo "rdate -p 127.0.0.1"; else echo "rdate -pu 127.0.0.1"; fi; }
 
+# Each pair once, so that only working runs are timed.
+for proto in tcp udp; do
+  for services in own etc; do
+    out=$(with "$proto" "$services" "${nocap[@]}" "$veskorn" 127.0.0.1)
+    grep -q 'System time set to' <<<"$out" ||
+      { printf 'run-program: the %s query (%s services) failed:\n%s\n' "$proto" "$services" "$out" >&2; exit 1; }
+    [[ $proto == udp ]] && ! grep -q 'UDP' <<<"$out" && { echo "run-program: the UDP query used TCP" >&2; exit 1; }
+    $(rdate_of "$proto") >/dev/null || { echo "run-program: rdate failed over $proto" >&2; exit 1; }
+  done
+done
+
+median() { python3 -c 'import statistics, sys; print(statistics.median(float(x) for x in sys.stdin.read().split()))'; }
+ms() { python3 -c "print(f'{float(\"$1\") * 1000:.2f}')"; }
+ratio() { python3 -c "print(f'{float(\"$1\") / float(\"$2\"):.2f}')"; }
+verdict() { python3 -c "print('met' if float('$1') <= float('$2') else 'MISSED')"; }
 summary=()
 add() { summary+=("$*"); }
 
-echo "== wall time: $rounds rounds of $runs runs each, after 10 warm-up runs"
+echo "== wall time and peak RSS: $rounds hyperfine rounds of $runs runs, $alternate_runs interleaved runs, per case"
 for proto in tcp udp; do
-  if [[ $proto == tcp ]]; then rdate_cmd="rdate -p -o $tcp_port 127.0.0.1"
-  else rdate_cmd="rdate -p -u -o $udp_port 127.0.0.1"; fi
-  : >"$work/$proto.rounds"
-  for round in $(seq "$rounds"); do
-    # Every other round rdate goes first, so a drifting load favours neither.
-    if (( round % 2 )); then order=("$veskorn 127.0.0.1" "$rdate_cmd"); v_row=1; r_row=2
-    else order=("$rdate_cmd" "$veskorn 127.0.0.1"); v_row=2; r_row=1; fi
-    f=$work/$proto-$round.csv
-    simulated "$proto" timeout 300 hyperfine -N --style basic --warmup 10 --runs "$runs" \
-      --export-csv "$f" "${order[@]}"
-    echo "$(csv "$f" "$v_row" 4) $(csv "$f" "$r_row" 4) $(csv "$f" "$v_row" 7) $(csv "$f" "$r_row" 7)" \
-      >>"$work/$proto.rounds"
-  done
-  check_query "$proto" 'System time set to'
-  rows=$work/$proto.rounds
-  v=$(awk '{print $1}' "$rows" | median)
-  r=$(awk '{print $2}' "$rows" | median)
-  x=$(awk '{print $1 / $2}' "$rows" | median)
-  spread=$(awk '{printf "%s%.2f", (NR > 1 ? ", " : ""), $1 / $2}' "$rows")
-  add "| wall, ${proto^^} | $(ms "$v") ms (min $(ms "$(awk '{print $3}' "$rows" | sort -g | head -1)")) |" \
-    "$(ms "$r") ms (min $(ms "$(awk '{print $4}' "$rows" | sort -g | head -1)")) |" \
-    "$(ratio "$x" 1)x (rounds: $spread) | at most 1.0x: $(verdict "$x" 1.0) |"
-done
-
-echo "== peak RSS: median of $rss_runs runs each"
-for proto in tcp udp; do
-  : >"$work/rss-v" && : >"$work/rss-r"
-  for _ in $(seq "$rss_runs"); do
-    simulated "$proto" /usr/bin/time -f %M -a -o "$work/rss-v" "$veskorn" 127.0.0.1 >/dev/null
-    if [[ $proto == tcp ]]; then
-      /usr/bin/time -f %M -a -o "$work/rss-r" rdate -p -o "$tcp_port" 127.0.0.1 >/dev/null
-    else
-      /usr/bin/time -f %M -a -o "$work/rss-r" rdate -p -u -o "$udp_port" 127.0.0.1 >/dev/null
+  for services in own etc; do
+    case="${proto^^}, $services services"
+    [[ $services == etc ]] && case="${proto^^}, /etc/services"
+    v_cmd="${nocap[*]} $veskorn 127.0.0.1"
+    r_cmd="${nocap[*]} $(rdate_of "$proto")"
+    # Back to back: hyperfine runs one command's runs, then the other's;
+    # every other round the other goes first.
+    : >"$work/rounds"
+    for round in $(seq "$rounds"); do
+      if (( round % 2 )); then order=("$v_cmd" "$r_cmd"); v=0; r=1; else order=("$r_cmd" "$v_cmd"); v=1; r=0; fi
+      with "$proto" "$services" timeout 120 hyperfine -N -i --style none --warmup 5 --runs "$runs" \
+        --export-json "$work/round.json" "${order[@]}" >/dev/null
+      python3 -c "import json; d = json.load(open('$work/round.json'))['results']; print(d[$v]['median'], d[$r]['median'])" >>"$work/rounds"
+    done
+    bv=$(awk '{print $1}' "$work/rounds" | median)
+    br=$(awk '{print $2}' "$work/rounds" | median)
+    bx=$(awk '{print $1 / $2}' "$work/rounds" | median)
+    spread=$(awk '{printf "%s%.2f", (NR > 1 ? ", " : ""), $1 / $2}' "$work/rounds")
+    add "| $case, back to back | $(ms "$bv") ms | $(ms "$br") ms | $(ratio "$bx" 1)x (rounds: $spread) | at most 0.95x: $(verdict "$bx" 0.95) |"
+    # Interleaved: veskorn, rdate, veskorn, rdate, ...
+    with "$proto" "$services" timeout 600 "$build/bench-alternate" "$alternate_runs" 10 \
+      -- "${nocap[@]}" "$veskorn" 127.0.0.1 -- "${nocap[@]}" $(rdate_of "$proto") >"$work/alt"
+    # veskorn must not fail; a run of rdate that lost its datagram is left out.
+    awk '$1 == 0 && $4 != 0 {bad = 1} END {exit bad}' "$work/alt" || { echo "run-program: a run failed ($case)" >&2; exit 1; }
+    iv=$(awk '$1 == 0 {print $2}' "$work/alt" | median)
+    ir=$(awk '$1 == 1 && $4 == 0 {print $2}' "$work/alt" | median)
+    add "| $case, interleaved | $(ms "$iv") ms | $(ms "$ir") ms | $(ratio "$iv" "$ir")x | at most 0.95x: $(verdict "$(ratio "$iv" "$ir")" 0.95) |"
+    # Peak RSS of each program itself: the runner goes without the
+    # capability, so the programs need no setpriv of their own.
+    if [[ $services == own ]]; then
+      with "$proto" "$services" "${nocap[@]}" "$build/bench-alternate" 40 2 \
+        -- "$veskorn" 127.0.0.1 -- $(rdate_of "$proto") >"$work/rss"
+      rv=$(awk '$1 == 0 {print $3}' "$work/rss" | median)
+      rr=$(awk '$1 == 1 {print $3}' "$work/rss" | median)
+      add "| ${proto^^}, peak RSS | ${rv%.*} KiB | ${rr%.*} KiB | $(ratio "$rv" "$rr")x | at most 1.5x: $(verdict "$(ratio "$rv" "$rr")" 1.5) |"
     fi
   done
-  v=$(median <"$work/rss-v")
-  r=$(median <"$work/rss-r")
-  x=$(ratio "$v" "$r")
-  add "| peak RSS, ${proto^^} | $v KiB | $r KiB | ${x}x | at most 2x: $(verdict "$x" 2.0) |"
 done
 
 echo "== libraries loaded without a display"
-LD_DEBUG=libs simulated tcp "$veskorn" 127.0.0.1 >/dev/null 2>"$work/ld.txt"
+LD_DEBUG=libs with tcp own "${nocap[@]}" "$veskorn" 127.0.0.1 >/dev/null 2>"$work/ld.txt"
 grep -q 'calling init: .*libc\.so' "$work/ld.txt" || { echo "run-program: LD_DEBUG gave nothing" >&2; exit 1; }
 loaded=$(grep -o 'calling init: [^ ]*' "$work/ld.txt" | awk '{print $3}' | sed 's|.*/||' | sort -u | tr '\n' ' ')
-if grep -Eiq 'fltk|libX11|libXft|libfontconfig' "$work/ld.txt"; then gui="loaded: MISSED"; else gui="none: met"; fi
-[[ -f $build/veskorn-fltk.so ]] || gui="$gui (no FLTK module was built)"
-gui_line="GUI libraries in a run without a display: $gui. Objects initialised (setpriv's, then veskorn's): $loaded"
+if grep -Eiq 'fltk|libX11|libXft|libfontconfig|libstdc\+\+' "$work/ld.txt"; then gui="loaded: MISSED"; else gui="none: met"; fi
+gui_line="GUI libraries (or a shared C++ run time) in a run without a display: $gui. Objects initialised (setpriv's, then veskorn's): $loaded"
 
-echo "== CPU of a UDP query that times out (real clock, 3 runs of about 4 s)"
-start_server silent --no-tcp --udp-mode silent
+echo "== CPU of a UDP query that times out (real clock driver, 3 runs of about 4 s)"
+"$build/rfc868d" --port 0 --udp-port 0 --no-tcp --udp-mode silent --lifetime 120 \
+  --port-file "$work/silent.ports" --services-file "$work/silent.services" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/silent.services ]] && break; sleep 0.05; done
 profile silent 'UseTCP=0' 'UDPTimeout=1'
-real silent timeout 120 hyperfine -N --style basic --runs 3 --output "$work/silent.out" \
-  --export-csv "$work/silent.csv" "$veskorn 127.0.0.1"
+env -u DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_CLOCK CLOCKWELL_SERVICES="$work/silent.services" \
+  CLOCKWELL_PROFILE_DIR="$work/silent" "${nocap[@]}" timeout 120 hyperfine -N -i --style none --runs 3 \
+  --output "$work/silent.out" --export-json "$work/silent.json" "$veskorn 127.0.0.1" >/dev/null
 if ! grep -q 'WSAETIMEDOUT' "$work/silent.out" || grep -q 'System time set' "$work/silent.out"; then
   printf 'run-program: the silent query did not time out:\n%s\n' "$(cat "$work/silent.out")" >&2
   exit 1
 fi
-user=$(csv "$work/silent.csv" 1 5)
-sys=$(csv "$work/silent.csv" 1 6)
-cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", (u + s) * 1000}')
-wall=$(awk -v w="$(csv "$work/silent.csv" 1 2)" 'BEGIN {printf "%.3f", w}')
-add "| CPU, UDP query timing out | $cpu ms (user $(ms "$user"), sys $(ms "$sys")) in $wall s | | | under 10 ms: $(verdict "$cpu" 9.999) |"
+read -r cpu wall < <(python3 -c "
+import json; r = json.load(open('$work/silent.json'))['results'][0]
+print(f\"{(r['user'] + r['system']) * 1000:.2f} {r['mean']:.3f}\")")
+add "| CPU, UDP query timing out | $cpu ms in $wall s | | | under 10 ms: $(verdict "$cpu" 9.999) |"
+
+gui_lines=()
+if [[ -x $build/bench-firstpaint && -f $build/veskorn-fltk.so ]]; then
+  echo "== first paint beside xlogo ($paints runs each, interleaved) and the idle window"
+  n=""
+  for d in $(seq 150 170); do [[ -e /tmp/.X$d-lock ]] || { n=$d; break; }; done
+  [[ -n $n ]] || { echo "run-program: no free X display in 150-170" >&2; exit 1; }
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.05; done
+  export DISPLAY=:$n
+  profile gui 'UseTCP=1'
+  # paint X Y COLOUR COMMAND...: the paint time in ms; the program ends.
+  paint() {
+    local out pid
+    out=$(timeout 30 "$build/bench-firstpaint" "$@")
+    pid=${out%% *}
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null
+    sleep 0.2
+    awk '$3 > 0 {print $3}' <<<"$out"
+  }
+  : >"$work/paint-v" && : >"$work/paint-x"
+  for i in $(seq "$paints"); do
+    v=$(CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/gui" \
+      paint 100 60 808080 -- "${nocap[@]}" "$veskorn")
+    x=$(paint 5 5 000000 -- "${nocap[@]}" xlogo)
+    [[ -n $v && -n $x ]] || { echo "run-program: a window did not paint (run $i)" >&2; exit 1; }
+    (( i > 2 )) && { echo "$v" >>"$work/paint-v"; echo "$x" >>"$work/paint-x"; }
+  done
+  pv=$(median <"$work/paint-v")
+  px=$(median <"$work/paint-x")
+  gui_lines+=("| exec to first paint, FLTK window | $(printf %.1f "$pv") ms | $(printf %.1f "$px") ms (xlogo) | $(ratio "$pv" "$px")x | at most 2.0x: $(verdict "$(ratio "$pv" "$px")" 2.0) |")
+  # The window waiting: no CPU and no system calls over 3 s.
+  CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/gui" "${nocap[@]}" "$veskorn" >/dev/null 2>&1 &
+  idle=$!
+  pids+=($idle)
+  sleep 1.5
+  ticks() { awk '{print $14 + $15}' "/proc/$idle/stat"; }
+  before=$(ticks)
+  timeout -s INT 3 strace -f -c -o "$work/idle.strace" -p "$idle" >/dev/null 2>&1 || true
+  after=$(ticks)
+  calls=$(awk '$NF == "total" {print $(NF - 1)}' "$work/idle.strace")
+  [[ -z $calls ]] && calls=0
+  gui_lines+=("| idle window over 3 s | $((after - before)) CPU ticks, $calls system calls | | | none: $([[ $((after - before)) == 0 && $calls == 0 ]] && echo met || echo MISSED) |")
+fi
 
 echo
-echo "Machine: $(nproc) CPUs, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), kernel $(uname -r)," \
-  "load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "Build: $build (RelWithDebInfo${EXE_LINKER_FLAGS:+, linked with $EXE_LINKER_FLAGS})"
+echo "Machine: $(nproc) CPUs, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), kernel $(uname -r);" \
+  "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Build: $build (Release)"
 echo
-echo "| Figure | veskorn (median) | rdate -p (median) | ratio | target |"
+echo "| Figure | veskorn (median) | peer (median) | ratio | target |"
 echo "|---|---|---|---|---|"
-printf '%s\n' "${summary[@]}"
+printf '%s\n' "${summary[@]}" "${gui_lines[@]}"
 echo
 echo "$gui_line"

@@ -2,9 +2,9 @@
 # Installs what building, running and testing need, on Debian 12.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev libxcursor-dev libxinerama-dev
           libx11-dev xvfb xdotool xclip x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
-          procps netbase
+          procps netbase strace
           desktop-file-utils appstream man-db lintian dpkg-dev file
           twm
           clang libclang-rt-14-dev)  # the fuzz targets: clang and its libFuzzer and sanitizer run times

@@ -1,12 +1,14 @@
 #include "display/display.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "display/font_preload.h"
 #include "display/headless/headless.h"
 #include "display/terminal/terminal.h"
 
@@ -35,21 +37,34 @@ std::unique_ptr<Display> LoadFltk(std::string* why) {
   exe[n] = '\0';
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
-  void* lib = dlopen((dir + CLOCKWELL_FLTK_MODULE).c_str(), RTLD_NOW | RTLD_GLOBAL);
+  std::string path = dir + CLOCKWELL_FLTK_MODULE;
+  bool present = access(path.c_str(), F_OK) == 0;
+  if (!present) {
+    *why = "no " + path;
+    return nullptr;
+  }
+  PreloadFonts();
+  // Bound as called: the build checks that the program exports all the
+  // module takes from it (scripts/check-module-symbols.sh).
+  void* lib = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
   if (!lib) {
+    // A module that is there but does not load is a broken installation:
+    // say why before falling back to the terminal.
     const char* e = dlerror();
-    *why = e ? e : "the display module does not load";
+    std::fprintf(stderr, "veskorn: %s\n", e ? e : "cannot load the FLTK display");
+    *why = "the display module does not load";
+    DropPreloadedFonts();
     return nullptr;
   }
-  using Make = Display* (*)();
+  // The display waits for the fonts through the callback it is given.
+  using Make = Display* (*)(void (*)());
   auto make = reinterpret_cast<Make>(dlsym(lib, "w16_make_fltk_display"));
-  if (!make) {
-    *why = "the display module has no entry";
-    return nullptr;
+  Display* display = make ? make(FontsPreloaded) : nullptr;
+  if (!display) {
+    *why = make ? "cannot open the X display" : "the display module has no entry";
+    DropPreloadedFonts();  // the load is of no use
   }
-  std::unique_ptr<Display> d(make());  // null when the X display cannot be opened
-  if (!d) *why = "cannot open the X display";
-  return d;
+  return std::unique_ptr<Display>(display);
 }
 
 }  // namespace

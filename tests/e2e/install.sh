@@ -243,7 +243,8 @@ else
     [ "$(field Package)" = clockwell ] || fail "Package: $(field Package)"
     [ "$(field Section)" = net ] || fail "Section: $(field Section)"
     grep -qE '^[^<]+ <[^@ ]+@[^> ]+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
-    for dep in libc6 libfltk1.3 libx11-6; do
+    # The toolkit is linked into the display module, so its own libraries show.
+    for dep in libc6 libx11-6 libxft2 libfontconfig1; do
       grep -qE "(^|, )$dep( |,|$)" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
     done
     [ "$(field Description | wc -l)" -gt 2 ] || fail "the package has no long description"

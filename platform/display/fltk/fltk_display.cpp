@@ -9,6 +9,7 @@
 #include "display/fltk/frame_window.h"
 #include "display/fltk/help_viewer.h"
 #include "display/fltk/message_box.h"
+#include "display/fltk/startup.h"
 #include "display/fltk/x11.h"
 #include "user/window.h"
 
@@ -117,6 +118,7 @@ void FltkDisplay::Destroyed(HWND hwnd) {
 }
 
 void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
+  FontsReady();
   if (aspect == Aspect::Created) return Created(hwnd);
   if (aspect == Aspect::Destroyed) return Destroyed(hwnd);
   if (aspect == Aspect::Cursor) {
@@ -185,6 +187,7 @@ bool FltkDisplay::ScreenCorner(HWND hwnd, int* x, int* y, bool client) {
 }
 
 void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
+  FontsReady();
   if (!help_) {
     if (command == HELP_QUIT) return;
     Fl_Group::current(nullptr);
@@ -196,6 +199,7 @@ void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
 }
 
 void FltkDisplay::BoxOpened(BoxModel& box) {
+  FontsReady();
   OpenBox open;
   int ox = 0, oy = 0, ow = 0, oh = 0;
   Fl_Window* over = Frame(box.owner);
@@ -228,6 +232,7 @@ void FltkDisplay::Beep(UINT type) {
 }
 
 void FltkDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
+  FontsReady();
   waiter_.Wait(fds, timeout_ms);
 }
 

@@ -1,6 +1,7 @@
 #include "display/fltk/fonts.h"
 
 #include <FL/fl_draw.H>
+#include <X11/Xft/Xft.h>
 
 #include <strings.h>
 
@@ -9,6 +10,11 @@
 
 #include "kernel/codepage.h"
 
+#include "display/fltk/startup.h"
+
+// The toolkit's current Xft font (declared in its internal headers only).
+extern void* fl_xftfont;
+
 namespace w16::fltk {
 namespace {
 
@@ -16,7 +22,7 @@ namespace {
 // between the draws of a widget.
 class FontScope {
  public:
-  explicit FontScope(Face f) : font_(fl_font()), size_(fl_size()) { fl_font(f.font, f.size); }
+  explicit FontScope(Face f) : font_((FontsReady(), fl_font())), size_(fl_size()) { fl_font(f.font, f.size); }
   ~FontScope() {
     if (size_ > 0) fl_font(font_, size_);
   }
@@ -81,9 +87,15 @@ TEXTMETRIC MeasureFace(Face face) {
   double sum = 0;
   for (char c = 'a'; c <= 'z'; ++c) sum += fl_width(c);
   tm.tmAveCharWidth = static_cast<INT16>(std::lround(sum / 26));
-  double widest = 0;
-  for (int c = 32; c < 127; ++c) widest = std::max(widest, fl_width(static_cast<unsigned>(c)));
-  tm.tmMaxCharWidth = static_cast<INT16>(std::ceil(widest));
+  // The widest character of the font, from the font's own metrics: measuring
+  // each character would render every glyph before the window first paints.
+  if (auto* xft = static_cast<XftFont*>(fl_xftfont)) {
+    tm.tmMaxCharWidth = static_cast<INT16>(xft->max_advance_width);
+  } else {
+    double widest = 0;
+    for (int c = 32; c < 127; ++c) widest = std::max(widest, fl_width(static_cast<unsigned>(c)));
+    tm.tmMaxCharWidth = static_cast<INT16>(std::ceil(widest));
+  }
   return tm;
 }
 

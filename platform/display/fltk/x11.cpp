@@ -11,13 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "display/fltk/startup.h"
+
 namespace w16::fltk {
 
 bool OpenX() {
   if (fl_display) return true;
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
-  fl_open_display(d);
+  StartToolkit(d);
   // A key held down repeats as presses alone: without this the server sends
   // a release before each repeat, and when the toolkit reads the release
   // before its press has come (a busy machine) it passes it on as a real

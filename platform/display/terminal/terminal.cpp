@@ -1,8 +1,8 @@
 #include "display/terminal/terminal.h"
 
-#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,35 +15,39 @@
 namespace w16 {
 namespace {
 
-int g_signal_fd = -1;
+volatile sig_atomic_t g_signalled = 0;
 
-void OnSignal(int) {
-  if (g_signal_fd >= 0) {
-    char c = 1;
-    ssize_t r = write(g_signal_fd, &c, 1);
-    (void)r;
-  }
-}
+void OnSignal(int) { g_signalled = 1; }
+
+// Standard output's buffer, set once: given, so the C library does not look
+// at the descriptor (fstat, isatty) to size one. Lines go out as they end,
+// as on a terminal; every caption and box is flushed anyway.
+char g_stdout_buffer[BUFSIZ];
 
 }  // namespace
 
 TerminalDisplay::TerminalDisplay() {
-  if (pipe2(signal_pipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_signal_fd = signal_pipe_[1];
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-  }
+  static bool buffered = std::setvbuf(stdout, g_stdout_buffer, _IOLBF, sizeof g_stdout_buffer) == 0;
+  (void)buffered;
+  g_signalled = 0;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, &old_mask_);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, &old_int_);
+  sigaction(SIGTERM, &sa, &old_term_);
 }
 
 TerminalDisplay::~TerminalDisplay() {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  g_signal_fd = -1;
-  for (int fd : signal_pipe_)
-    if (fd >= 0) close(fd);
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+  // A signal that came while blocked and was never waited for takes its
+  // restored course here.
+  pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 TEXTMETRIC TerminalDisplay::FontMetrics(int font) { return FixedFontMetrics(font); }
@@ -81,14 +85,14 @@ void TerminalDisplay::Help(HWND, const std::string& path, UINT) {
 }
 
 void TerminalDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
-  fds.push_back(pollfd{signal_pipe_[0], POLLIN, 0});
-  int r = poll(fds.data(), fds.size(), timeout_ms);
-  bool signalled = r > 0 && fds.back().revents;
-  fds.pop_back();
-  if (signalled) {
-    char buf[16];
-    while (read(signal_pipe_[0], buf, sizeof buf) > 0) {
-    }
+  // The signals are let in only inside ppoll: one that comes before it is
+  // held until then, so none is missed between the check and the wait.
+  if (!g_signalled) {
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    ppoll(fds.data(), fds.size(), timeout_ms < 0 ? nullptr : &limit, &old_mask_);
+  }
+  if (g_signalled) {
+    g_signalled = 0;
     if (main_) input::CloseButton(main_);
   }
 }

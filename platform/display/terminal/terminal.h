@@ -4,6 +4,8 @@
 // into the system menu's Close.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "display/display.h"
@@ -28,7 +30,10 @@ class TerminalDisplay final : public Display {
  private:
   HWND main_ = 0;
   std::string last_caption_;
-  int signal_pipe_[2] = {-1, -1};
+  // SIGINT and SIGTERM stay blocked but while the display waits, so that
+  // they arrive in its wait and nowhere else; the mask to restore.
+  sigset_t old_mask_;
+  struct sigaction old_int_ {}, old_term_ {};
 };
 
 }  // namespace w16

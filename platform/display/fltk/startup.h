@@ -1,0 +1,19 @@
+// How the toolkit starts on an X display, arranged so that the first window
+// paints soon: the font configuration loads beside the rest of the start-up
+// (the program starts it), the toolkit's atoms are fetched in one round trip,
+// and the input method opens only once a window takes the keyboard.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+namespace w16::fltk {
+
+// How to wait for the font configuration's load.
+void FontsLoadedBy(void (*wait)());
+// Waits for that load; everything that measures or draws text calls it first.
+void FontsReady();
+// Hands the open display to the toolkit, without an input method yet.
+void StartToolkit(::Display* d);
+
+}  // namespace w16::fltk
