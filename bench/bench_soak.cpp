@@ -209,6 +209,11 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
+  // The row at the start; it also makes the first use of what the rows take
+  // (stdio's buffers, the number formatting) before the first block ends.
+  std::printf("| %6d | - | - | %.0f | %.0f | %ld | %zu / %zu | %zu |\n", 0, 0.0, 0.0, RssKib(),
+              w16test::HeapBytesUsed(), w16test::HeapBlocks(), w16test::TimerCount());
+  std::fflush(stdout);
   soak.Next();
   std::string line;
   int code = WinMain(w16::kTaskInstance, 0, line.data(), SW_SHOWNORMAL);
