@@ -8,6 +8,7 @@
 //
 // CLOCKWELL_SERVICES must name a services file pointing "time" at the
 // server (rfc868d writes one); bench/run-soak.sh sets it all up.
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ struct Block {
   double p90_us = 0, max_us = 0;
   long rss_kib = 0;
   size_t heap_bytes = 0, heap_blocks = 0, timers = 0;
+  int fds = 0, threads = 0;
+  bool SameAs(const Block& o) const {
+    return heap_bytes == o.heap_bytes && heap_blocks == o.heap_blocks && timers == o.timers && fds == o.fds &&
+           threads == o.threads;
+  }
 };
 
 long RssKib() {
@@ -61,6 +67,26 @@ std::string Us(double us) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", us);
   return buf;
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n - 3;  // ".", ".." and the directory's own
+}
+
+int Threads() {
+  int n = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "Threads: %d", &n) == 1) break;
+    std::fclose(f);
+  }
+  return n;
 }
 
 double Quantile(std::vector<double>& v, double q) {
@@ -137,9 +163,12 @@ struct Soak {
     b.heap_bytes = w16test::HeapBytesUsed();
     b.heap_blocks = w16test::HeapBlocks();
     b.timers = w16test::TimerCount();
+    b.fds = OpenDescriptors();
+    b.threads = Threads();
     blocks.push_back(b);
-    std::printf("| %6ld | %s | %s | %.0f | %.0f | %ld | %zu / %zu | %zu |\n", done, Us(b.tcp_us).c_str(),
-                Us(b.udp_us).c_str(), b.p90_us, b.max_us, b.rss_kib, b.heap_bytes, b.heap_blocks, b.timers);
+    std::printf("| %6ld | %s | %s | %.0f | %.0f | %ld | %zu / %zu | %zu | %d | %d |\n", done, Us(b.tcp_us).c_str(),
+                Us(b.udp_us).c_str(), b.p90_us, b.max_us, b.rss_kib, b.heap_bytes, b.heap_blocks, b.timers, b.fds,
+                b.threads);
     std::fflush(stdout);
     times.clear();
     tcp_times.clear();
@@ -205,14 +234,16 @@ int main(int argc, char** argv) {
   const char* proto = options.proto == Proto::Tcp ? "TCP" : options.proto == Proto::Udp ? "UDP" : "TCP and UDP alternating";
   std::printf("%ld queries (%s), blocks of %ld; wall time per query in us, RSS in KiB\n\n", options.queries, proto,
               options.block);
-  std::printf("| queries | TCP median | UDP median | p90 | max | RSS | local heap bytes / blocks | timers |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| queries | TCP median | UDP median | p90 | max | RSS | local heap bytes / blocks | timers | descriptors | "
+      "threads |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
   // The row at the start; it also makes the first use of what the rows take
   // (stdio's buffers, the number formatting) before the first block ends.
-  std::printf("| %6d | - | - | %.0f | %.0f | %ld | %zu / %zu | %zu |\n", 0, 0.0, 0.0, RssKib(),
-              w16test::HeapBytesUsed(), w16test::HeapBlocks(), w16test::TimerCount());
+  std::printf("| %6d | - | - | %.0f | %.0f | %ld | %zu / %zu | %zu | %d | %d |\n", 0, 0.0, 0.0, RssKib(),
+              w16test::HeapBytesUsed(), w16test::HeapBlocks(), w16test::TimerCount(), OpenDescriptors(), Threads());
   std::fflush(stdout);
   soak.Next();
   std::string line;
@@ -229,7 +260,8 @@ int main(int argc, char** argv) {
 
   // Flat: each protocol's median in the last block within 1.5x the first
   // block's; the resident size grown by at most 256 KiB after the first
-  // block; the local heap and the timers the same at every block's end.
+  // block; the local heap, the timers, the open descriptors and the threads
+  // the same at every block's end.
   const Block& first = soak.blocks.front();
   const Block& last = soak.blocks.back();
   bool time_flat = true;
@@ -241,13 +273,12 @@ int main(int argc, char** argv) {
                 f, l / f, ok ? "flat" : "NOT FLAT");
   }
   long rss_growth = last.rss_kib - first.rss_kib;
-  bool heap_flat = std::all_of(soak.blocks.begin(), soak.blocks.end(), [&](const Block& b) {
-    return b.heap_bytes == first.heap_bytes && b.heap_blocks == first.heap_blocks && b.timers == first.timers;
-  });
+  bool heap_flat =
+      std::all_of(soak.blocks.begin(), soak.blocks.end(), [&](const Block& b) { return b.SameAs(first); });
   bool rss_flat = rss_growth <= 256;
   std::printf("RSS after the first block: %+ld KiB (at most 256 KiB): %s\n", rss_growth,
               rss_flat ? "flat" : "NOT FLAT");
-  std::printf("local heap and timers at every block's end: %s\n", heap_flat ? "the same" : "NOT THE SAME");
+  std::printf("local heap, timers, descriptors and threads at every block's end: %s\n", heap_flat ? "the same" : "NOT THE SAME");
   bool flat = time_flat && rss_flat && heap_flat;
   std::printf("verdict: %s\n", ran && !soak.failed && flat ? "flat" : "NOT FLAT");
   return ran && !soak.failed && flat ? 0 : 1;
