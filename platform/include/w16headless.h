@@ -96,6 +96,9 @@ class Screen {
   // Waits, letting the program go on, until `done` holds.
   void Until(std::function<bool()> done);
   void Dump();                 // writes the client rows into the transcript
+  // Forgets the captions, boxes, beeps and transcript seen so far, at once:
+  // a long run keeps its memory flat with it.
+  void ForgetRecords();
 
   // ---- seeing ---------------------------------------------------------------
   HWND Main() const;  // the first top-level window with a caption

@@ -48,7 +48,9 @@ TEST(CodePageTest, CharactersTheCodePageHoldsAndLacks) {
   for (const Case& c : cases) {
     unsigned char b = 0;
     EXPECT_EQ(w16::AnsiFromCodePoint(c.cp, &b), c.held) << std::hex << c.cp;
-    if (c.held) EXPECT_EQ(b, c.byte) << std::hex << c.cp;
+    if (c.held) {
+      EXPECT_EQ(b, c.byte) << std::hex << c.cp;
+    }
   }
 }
 

@@ -185,8 +185,12 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
     EXPECT_EQ(seen.text, c.text);
     EXPECT_EQ(seen.sel_start, c.sel_start);
     EXPECT_EQ(seen.sel_end, c.sel_end);
-    if (c.clipboard) EXPECT_EQ(clipboard, c.clipboard);
-    if (c.primary) EXPECT_EQ(primary, c.primary);
+    if (c.clipboard) {
+      EXPECT_EQ(clipboard, c.clipboard);
+    }
+    if (c.primary) {
+      EXPECT_EQ(primary, c.primary);
+    }
     bool beeped = false;
     for (UINT b : screen().Beeps()) beeped = beeped || b == 0;
     EXPECT_EQ(beeped, c.beeped);

@@ -191,7 +191,9 @@ TEST_F(SetupKeysTest, KeysEndTheDialogAsAPersonExpects) {
     EXPECT_EQ(Value(file, "UDPTimeout") != "<none>", c.saved);
     bool queried = !screen().Boxes().empty() && std::string(HostHistory[0]) == c.server;
     EXPECT_EQ(queried, c.query);
-    if (!c.query) EXPECT_TRUE(screen().Boxes().empty());
+    if (!c.query) {
+      EXPECT_TRUE(screen().Boxes().empty());
+    }
     bool beeped = false;
     for (UINT b : screen().Beeps()) beeped = beeped || b == 0;
     EXPECT_EQ(beeped, c.beeped);

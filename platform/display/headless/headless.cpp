@@ -212,6 +212,15 @@ class HeadlessDisplay final : public Display {
     stuck_ = false;
   }
 
+  // What was seen so far, forgotten; what is on the screen and still to do
+  // stays. A box still open keeps its record, which its answer fills in.
+  void ForgetRecords() {
+    captions_.clear();
+    if (open_.empty()) boxes_.clear();
+    beeps_.clear();
+    transcript_.clear();
+  }
+
   void Note(const std::string& line) {
     transcript_.push_back(line);
     if (transcript_file_) transcript_file_ << line << '\n' << std::flush;
@@ -537,6 +546,8 @@ void Screen::Until(std::function<bool()> done) {
   a.until = std::move(done);
   Need().Queue(std::move(a));
 }
+
+void Screen::ForgetRecords() { Need().ForgetRecords(); }
 
 void Screen::Dump() {
   Need().Queue(Do("", [this] {
