@@ -53,7 +53,7 @@ int ServiceFromFile(const std::string& path, const std::string& name, const std:
     *out = std::move(e);
     found = true;
     return true;
-  });
+  }, name);
   return found ? 0 : WSANO_DATA;
 }
 
@@ -119,7 +119,7 @@ bool HostFromFile(const std::string& path, const std::string& name, bool system,
     }
     AddAddress(out, addr.s_addr);
     return false;
-  });
+  }, name, true);
   return !out->addresses.empty();
 }
 

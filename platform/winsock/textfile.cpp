@@ -18,7 +18,7 @@ bool ReadTextFile(const std::string& path, std::string* text) {
     return false;
   }
   text->clear();
-  char chunk[4096];
+  char chunk[16384];  // a system services file in one read
   while (text->size() < kMaxFileBytes) {
     ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, kMaxFileBytes - text->size()));
     if (n < 0 && errno == EINTR) continue;
