@@ -26,9 +26,19 @@ start_server() {
   local want=2
   case " $* " in *" --no-tcp "* | *" --no-udp "*) want=1 ;; esac
   for _ in $(seq 1 100); do
-    [ "$(wc -l <"$work/$name.ports" 2>/dev/null || echo 0)" -ge "$want" ] && break
+    [ "$(wc -l 2>/dev/null <"$work/$name.ports" || echo 0)" -ge "$want" ] && break
     sleep 0.05
   done
   awk '{print "time " $2 "/" $1}' "$work/$name.ports" >"$work/$name.services"
   [ -s "$work/$name.services" ] || { echo "server $name did not start"; exit 1; }
+}
+
+# run_scripted: the built program on the headless display, acting out
+# $work/script against the main server with the profile in $work/profile;
+# the transcript goes to $work/transcript. Returns the program's status.
+run_scripted() {
+  env -u DISPLAY TZ=GMT0 CLOCKWELL_DISPLAY=headless CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
+    CLOCKWELL_SERVICES="$work/main.services" CLOCKWELL_PROFILE_DIR="$work/profile" \
+    CLOCKWELL_SCRIPT="$work/script" CLOCKWELL_TRANSCRIPT="$work/transcript" \
+    timeout 60 "${drop[@]}" "$build/veskorn" </dev/null
 }

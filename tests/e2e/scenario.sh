@@ -16,10 +16,7 @@ key VK_DOWN
 close
 SCRIPT
 
-env -u DISPLAY TZ=GMT0 CLOCKWELL_DISPLAY=headless CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1700000000 \
-  CLOCKWELL_SERVICES="$work/main.services" CLOCKWELL_PROFILE_DIR="$work/profile" \
-  CLOCKWELL_SCRIPT="$work/script" CLOCKWELL_TRANSCRIPT="$work/transcript" \
-  timeout 60 "${drop[@]}" "$build/veskorn" </dev/null
+run_scripted
 code=$?
 
 expected="user: menu 1
