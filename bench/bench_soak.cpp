@@ -177,7 +177,8 @@ struct Soak {
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes a value: the words go in pairs.
+  for (int i = 1; i < argc; i += 2) {
     std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (a == "--queries" && value) {
@@ -193,7 +194,6 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     } else {
       return false;
     }
-    ++i;
   }
   return o->queries > 0 && o->block > 0 && o->queries % o->block == 0;
 }

@@ -85,14 +85,8 @@ void Hosts(const uint8_t* data, size_t size) {
   std::string typed = UpToNul(in.Until('\n'));
   std::string file = in.Rest();
 
-  // The name: typed, or one of the file's own words so that most lookups
-  // find something.
-  std::string name = typed;
   auto lines = FileWords(file);
-  if (name_choice < 0xC0 && !lines.empty()) {
-    const auto& w = lines[name_choice % lines.size()];
-    name = UpToNul(w[(name_choice / 7) % w.size()]);
-  }
+  std::string name = ChooseName(typed, lines, name_choice);
   Expected expected = FromFile(file, name);
 
   FreshPlatform(true, file);

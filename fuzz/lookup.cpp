@@ -98,6 +98,13 @@ bool StringsWithin(const char* base, size_t length, char** list, std::vector<std
   }
 }
 
+std::string ChooseName(const std::string& typed, const std::vector<std::vector<std::string>>& lines,
+                       uint8_t choice) {
+  if (choice >= 0xC0 || lines.empty()) return typed;
+  const auto& w = lines[choice % lines.size()];
+  return UpToNul(w[(choice / 7) % w.size()]);
+}
+
 std::vector<std::vector<std::string>> FileWords(const std::string& text) {
   std::vector<std::vector<std::string>> lines;
   size_t pos = 0;

@@ -35,6 +35,11 @@ bool StringsWithin(const char* base, size_t length, char** list, std::vector<std
 // what follows a '#'.
 std::vector<std::vector<std::string>> FileWords(const std::string& text);
 
+// The name a lookup asks for: the typed one, or (for most choices) one of
+// the file's own words, so that most lookups find something.
+std::string ChooseName(const std::string& typed, const std::vector<std::vector<std::string>>& lines,
+                       uint8_t choice);
+
 // Words shown in quotes, their bytes escaped, for a report.
 std::string Show(const std::vector<std::string>& words);
 std::string Show(const std::string& word);

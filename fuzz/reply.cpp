@@ -191,10 +191,9 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
              "difference " + std::to_string(shown_difference) + ", not " + std::to_string(earliest) + "; " + what);
 }
 
-}  // namespace
-
-void Reply(const uint8_t* data, size_t size) {
-  Input in(data, size);
+// The first three bytes: the transport and its misbehaviour, whether the
+// clock is set, and the correction.
+Mode ReadMode(Input& in) {
   uint8_t flags = in.Byte();
   Mode m;
   m.correction = static_cast<int16_t>((in.Byte() << 8) | in.Byte());
@@ -202,6 +201,14 @@ void Reply(const uint8_t* data, size_t size) {
   m.update = flags & 2;
   m.reset = m.tcp && (flags & 4);
   m.twice = !m.tcp && (flags & 8);
+  return m;
+}
+
+}  // namespace
+
+void Reply(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  Mode m = ReadMode(in);
   std::vector<Query> queries(1);
   queries[0].bytes = in.Rest();
   RunQueries(m, queries);
@@ -210,13 +217,7 @@ void Reply(const uint8_t* data, size_t size) {
 
 void Replies(const uint8_t* data, size_t size) {
   Input in(data, size);
-  uint8_t flags = in.Byte();
-  Mode m;
-  m.correction = static_cast<int16_t>((in.Byte() << 8) | in.Byte());
-  m.tcp = flags & 1;
-  m.update = flags & 2;
-  m.reset = m.tcp && (flags & 4);
-  m.twice = !m.tcp && (flags & 8);
+  Mode m = ReadMode(in);
   size_t first = in.Byte();
   std::vector<Query> queries(2);
   std::string rest = in.Rest();

@@ -65,12 +65,8 @@ void Services(const uint8_t* data, size_t size) {
   std::string typed = UpToNul(in.Until('\n'));
   std::string file = in.Rest();
 
-  std::string name = typed;
   auto lines = FileWords(file);
-  if (name_choice < 0xC0 && !lines.empty()) {
-    const auto& w = lines[name_choice % lines.size()];
-    name = UpToNul(w[(name_choice / 7) % w.size()]);
-  }
+  std::string name = ChooseName(typed, lines, name_choice);
   const char* kProtos[] = {"tcp", "udp", nullptr, ""};
   const char* proto = kProtos[proto_choice % 4];
   Expected expected;

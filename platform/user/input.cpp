@@ -13,6 +13,23 @@
 #include "w16test.h"
 
 namespace w16::input {
+namespace {
+
+// A key message's lParam: a repeat count of 1 and the state of the keys
+// held with it.
+constexpr LPARAM kPreviouslyDown = 0x40000000;
+constexpr LPARAM kReleasing = static_cast<LPARAM>(0xC0000000u);
+constexpr LPARAM kAltContext = 0x20000000;
+
+LPARAM KeyFlags(unsigned mods) {
+  LPARAM l = 1;
+  if (mods & kModAlt) l |= kAltContext;
+  if (mods & kModShift) l |= kShiftHeld;
+  if (mods & kModCtrl) l |= kCtrlHeld;
+  return l;
+}
+
+}  // namespace
 
 bool Accepts(HWND hwnd) {
   auto& wm = TheWindows();
@@ -66,16 +83,14 @@ void PostAltChar(HWND hwnd, UINT vk, LPARAM l) {
 
 void KeyDown(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
-  LPARAM l = alt ? MAKELONG(1, 0x2000) : 1;
-  if (shift) l |= kShiftHeld;
+  LPARAM l = KeyFlags((alt ? kModAlt : 0u) | (shift ? kModShift : 0u));
   PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l);
   if (alt) PostAltChar(hwnd, vk, l);
 }
 
 void KeyUp(HWND hwnd, UINT vk, bool alt, bool shift) {
   if (!Accepts(hwnd)) return;
-  LPARAM l = static_cast<LPARAM>(alt ? MAKELONG(1, 0xE000) : MAKELONG(1, 0xC000));
-  if (shift) l |= kShiftHeld;
+  LPARAM l = KeyFlags((alt ? kModAlt : 0u) | (shift ? kModShift : 0u)) | kReleasing;
   PostMessage(hwnd, IsSystemKey(vk, alt) ? WM_SYSKEYUP : WM_KEYUP, vk, l);
 }
 
@@ -154,17 +169,6 @@ std::set<UINT>& Held() {
   return held;
 }
 
-constexpr LPARAM kPreviouslyDown = 0x40000000;
-constexpr LPARAM kReleasing = static_cast<LPARAM>(0xC0000000u);
-constexpr LPARAM kAltContext = 0x20000000;
-
-LPARAM KeyFlags(unsigned mods) {
-  LPARAM l = 1;
-  if (mods & kModAlt) l |= kAltContext;
-  if (mods & kModShift) l |= kShiftHeld;
-  if (mods & kModCtrl) l |= kCtrlHeld;
-  return l;
-}
 
 WPARAM MouseKeys(unsigned mods) {
   WPARAM w = 0;

@@ -1214,7 +1214,6 @@ TEST_F(ProfileTest, FileIsOpenedOncePerChange) {
       {"removed", [&] { fs::remove(path); }, 0},
       {"back", [&] { Plant("[Pellaro]\nTCPTimeout=77\n"); }, 77},
   };
-  int expected_opens = 1;
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
     c.make();
@@ -1223,7 +1222,6 @@ TEST_F(ProfileTest, FileIsOpenedOncePerChange) {
     EXPECT_EQ(ReadInt("TCPTimeout", 0), c.tcp_timeout);
     const int reads = opens.Count(IN_OPEN, kFile) - before;
     EXPECT_EQ(reads, c.tcp_timeout ? 1 : 0) << "one read per change";
-    expected_opens += reads;
   }
 
   // A step of the clock drops what is kept.
