@@ -13,6 +13,8 @@ struct APPSETTINGS {
   INT16 UpdateSysTime;
   INT16 UdpTimeout;
   INT16 UdpRetry;
+  INT16 UseNTP;         // 1: ask an NTP server (UDP) instead of the time service
+  INT16 AddressFamily;  // 0: any; 4 or 6: only that address family
 };
 
 extern APPSETTINGS AppSettings;
