@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clock/clock.h"
+#include "core/process.h"
 #include "display/display.h"
 #include "kernel/resources.h"
 #include "w16res.h"
@@ -22,6 +23,7 @@ bool Blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\v\f
 }  // namespace
 
 int RunTask(int argc, char** argv, WINMAINPROC entry, const RESOURCE16* resources, int count, const char* usage) {
+  w16::PrepareProcess();
   const char* name = ProgramName(argc, argv);
   // Before any window: a clock choice that is not understood must not fall
   // back to the real clock, which a dry run would then set.

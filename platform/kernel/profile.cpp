@@ -82,18 +82,6 @@ std::optional<Location> Locate(LPCSTR file) {
   return Location{dir, *name};
 }
 
-// Creates the directory and its missing parents, each mode 0700. Returns 0
-// or the errno value of the step that failed.
-int MakeDirectories(const std::string& dir) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (int error = MakeDirectories(dir.substr(0, slash))) return error;
-  }
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
 // Remembers the failure said last, so that the six refused writes of one
 // Setup make one line.
 class FailureReport {
@@ -129,11 +117,7 @@ BOOL ChangeProfile(LPCSTR file, const std::function<bool(ProfileFile&)>& change)
   auto where = Locate(file);
   if (!where) return FALSE;
   const std::string path = where->Path();
-  WriteOutcome outcome;
-  if (int error = MakeDirectories(where->dir))
-    outcome = WriteOutcome{WriteOutcome::Result::Failed, "cannot make the directory: " + std::string(std::strerror(error))};
-  else
-    outcome = WriteProfileChange(path, change);
+  WriteOutcome outcome = WriteProfileChange(where->dir, where->name, change);
   ForgetProfileFiles();
   switch (outcome.result) {
     case WriteOutcome::Result::Written:

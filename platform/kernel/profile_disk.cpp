@@ -11,6 +11,8 @@ namespace {
 
 int64_t Nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
+DiskText ReadOpened(int dir, const std::string& path, const struct stat& seen, int flags);
+
 }  // namespace
 
 FileStamp FileStamp::Of(const struct stat& st) {
@@ -37,12 +39,35 @@ DiskText ReadDiskText(const std::string& path) {
 }
 
 DiskText ReadDiskText(const std::string& path, const struct stat& seen) {
+  return ReadOpened(AT_FDCWD, path, seen, 0);
+}
+
+DiskText ReadDiskTextAt(int dir, const std::string& name) {
+  struct stat seen;
+  if (::fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+    DiskText result;
+    if (errno != ENOENT) {
+      result.state = DiskText::State::Unreadable;
+      result.error = errno;
+    }
+    return result;
+  }
+  return ReadOpened(dir, name, seen, O_NOFOLLOW);
+}
+
+namespace {
+
+DiskText ReadOpened(int dir, const std::string& path, const struct stat& seen, int flags) {
   DiskText result;
   if (!S_ISREG(seen.st_mode)) {
     result.state = DiskText::State::NotRegular;
     return result;
   }
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(::openat(dir, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  if (!fd.ok() && errno == ELOOP) {
+    result.state = DiskText::State::NotRegular;  // a link swapped in since the look
+    return result;
+  }
   if (!fd.ok() || ::fstat(fd.get(), &result.st) != 0) {
     if (errno != ENOENT) {
       result.state = DiskText::State::Unreadable;
@@ -87,5 +112,7 @@ DiskText ReadDiskText(const std::string& path, const struct stat& seen) {
   result.state = DiskText::State::Read;
   return result;
 }
+
+}  // namespace
 
 }  // namespace w16

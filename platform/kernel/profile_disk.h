@@ -20,6 +20,14 @@ class Descriptor {
   explicit Descriptor(int fd = -1) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
   ~Descriptor() { Reset(); }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
@@ -58,6 +66,8 @@ struct DiskText {
 DiskText ReadDiskText(const std::string& path);
 // The same, given what stat() has just said of `path`.
 DiskText ReadDiskText(const std::string& path, const struct stat& seen);
+// The file `name` in the open directory `dir`, never following a link.
+DiskText ReadDiskTextAt(int dir, const std::string& name);
 
 // What tells two versions of a file apart: any change of its contents gives
 // it a new change time, and a replaced file is another inode.

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "kernel/profile_disk.h"
+#include "kernel/profile_place.h"
 
 namespace w16 {
 
@@ -24,28 +27,86 @@ using Result = WriteOutcome::Result;
 WriteOutcome Failed(std::string reason) { return WriteOutcome{Result::Failed, std::move(reason)}; }
 WriteOutcome FailedWith(int error) { return Failed(std::strerror(error)); }
 
+// `text` made `length` bytes long, where it is shorter, by a tail that
+// reads as no key: a line end where the text's last line has none, then a
+// comment line of blanks (or a bare line end, where only one byte is left).
+std::string PaddedTo(const std::string& text, size_t length) {
+  std::string padded = text;
+  if (padded.size() >= length) return padded;
+  if (!padded.empty() && padded.back() != '\n') padded += '\n';
+  if (padded.size() < length) {
+    const size_t left = length - padded.size();
+    if (left >= 2) padded += ';' + std::string(left - 2, ' ');
+    padded += '\n';
+  }
+  return padded;
+}
+
+// Sends this thread a signal once `after` has passed, so that a blocking
+// call of it returns with EINTR. The signal's handler does nothing, and is
+// installed without SA_RESTART.
+class ThreadAlarm {
+ public:
+  explicit ThreadAlarm(std::chrono::nanoseconds after) {
+    static const bool installed = [] {
+      struct sigaction sa {};
+      sa.sa_handler = [](int) {};
+      sigemptyset(&sa.sa_mask);
+      return sigaction(Signal(), &sa, nullptr) == 0;
+    }();
+    if (!installed) return;
+    struct sigevent ev {};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = Signal();
+    ev._sigev_un._tid = static_cast<pid_t>(::gettid());
+    if (::timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
+    struct itimerspec when {};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(after);
+    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    when.it_value.tv_nsec = static_cast<long>((after - seconds).count());
+    // Again every 50 ms, in case the first came just before the wait began.
+    when.it_interval.tv_nsec = 50 * 1000 * 1000;
+    armed_ = ::timer_settime(timer_, 0, &when, nullptr) == 0;
+    if (!armed_) ::timer_delete(timer_);
+  }
+  ~ThreadAlarm() {
+    if (armed_) ::timer_delete(timer_);
+  }
+  bool ok() const { return armed_; }
+
+ private:
+  // A real-time signal, which nothing else in the process uses.
+  static int Signal() { return SIGRTMIN + 2; }
+  timer_t timer_{};
+  bool armed_ = false;
+};
+
 // Serialises the read, change and write of every writer in the directory.
-// Where the file system has no such locks the write goes ahead without one.
+// The wait blocks in the kernel, so that writers are served as the lock
+// frees rather than whoever polls at the right moment; a timer of this
+// thread's own interrupts it at the deadline. Where the file system has no
+// such locks the write goes ahead without one.
 class DirectoryLock {
  public:
-  explicit DirectoryLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit DirectoryLock(int dir) : fd_(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!fd_.ok()) return;
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK) return;
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    std::chrono::milliseconds pause{1};
+    ThreadAlarm alarm(kLockWait);
     for (;;) {
-      if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+      if (::flock(fd_.get(), LOCK_EX) == 0) {
         held_ = true;
         return;
       }
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return;
-      const auto left = deadline - std::chrono::steady_clock::now();
-      if (left <= std::chrono::steady_clock::duration::zero()) {
+      if (errno != EINTR) return;
+      if (!alarm.ok() || std::chrono::steady_clock::now() >= deadline) {
         busy_ = true;
         return;
       }
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, left));
-      pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
   }
   int fd() const { return fd_.get(); }
@@ -61,9 +122,13 @@ class DirectoryLock {
 // Removes the temporary files that writers killed mid-write left for `name`.
 // Only with the lock held: every live writer holds it while its temporary
 // file exists, so any such file found then is a dead writer's.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
+void RemoveStaleTemporaries(int dir, const std::string& name) {
+  int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
   const std::string prefix = "." + name + ".";
   while (const dirent* e = ::readdir(d)) {
     std::string_view entry = e->d_name;
@@ -89,32 +154,20 @@ bool WriteAt(int fd, std::string_view text) {
   return true;
 }
 
-struct Target {
-  std::string path;  // the file itself: no link in its last component
-  std::string dir;
-  std::string name;
-};
-
-Target Split(std::string path) {
-  size_t slash = path.find_last_of('/');
-  Target t;
-  t.dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  t.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  t.path = std::move(path);
-  return t;
-}
-
 // Overwrites the file where it is: its inode, links, owner and mode stay.
-// The new text goes down in full and is synced before the old text's tail is
-// cut, so a crash can leave only a left-over tail behind the new text.
-WriteOutcome RewriteInPlace(const Target& t, const DiskText& old, const std::string& text) {
-  Descriptor fd(::open(t.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// The new text goes down padded to the old one's length, so that the old
+// text's end is covered by a harmless tail (a comment line, or a line end)
+// and not left to read as keys; it is synced, and only then the tail is cut.
+// A kill at any moment leaves the old text, or the new one with that tail.
+WriteOutcome RewriteInPlace(const WritePlace& at, const DiskText& old, const std::string& text) {
+  Descriptor fd(::openat(at.dir.get(), at.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.ok()) return FailedWith(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return FailedWith(errno);
   if (!S_ISREG(st.st_mode) || st.st_dev != old.st.st_dev || st.st_ino != old.st.st_ino)
     return Failed("the file was replaced while it was being written");
-  if (!WriteAt(fd.get(), text) || ::fsync(fd.get()) != 0) {
+  const std::string padded = PaddedTo(text, old.text.size());
+  if (!WriteAt(fd.get(), padded) || ::fsync(fd.get()) != 0) {
     const int error = errno;
     // Put the old text back where the new one did not fit: it fitted before.
     if (WriteAt(fd.get(), old.text)) {
@@ -122,7 +175,7 @@ WriteOutcome RewriteInPlace(const Target& t, const DiskText& old, const std::str
     }
     return FailedWith(error);
   }
-  if (text.size() < old.text.size()) {
+  if (padded.size() > text.size()) {
     if (::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0 || ::fsync(fd.get()) != 0)
       return FailedWith(errno);
   }
@@ -137,9 +190,25 @@ struct Replaced {
 
 Replaced Fallback(int error) { return Replaced{false, true, error}; }
 
-Replaced ReplaceByRename(const Target& t, const struct stat* old, const std::string& text, int dir_fd) {
-  std::string temp = t.dir + "/." + t.name + ".XXXXXX";
-  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+// A new file ".NAME.XXXXXX" in the directory; its name in `temp`.
+Descriptor MakeTemporary(int dir, const std::string& name, std::string* temp) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return Descriptor();
+    *temp = "." + name + ".";
+    for (unsigned char r : random) *temp += kLetters[r % (sizeof kLetters - 1)];
+    Descriptor fd(::openat(dir, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.ok() || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return Descriptor();
+}
+
+Replaced ReplaceByRename(const WritePlace& at, const struct stat* old, const std::string& text, int dir_fd) {
+  const int dir = at.dir.get();
+  std::string temp;
+  Descriptor fd = MakeTemporary(dir, at.name, &temp);
   if (!fd.ok()) {
     const int error = errno;
     if (error == EACCES || error == EPERM) return Fallback(error);
@@ -147,7 +216,7 @@ Replaced ReplaceByRename(const Target& t, const struct stat* old, const std::str
   }
   auto abandon = [&](int error, bool in_place) {
     fd.Reset();
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return Replaced{false, in_place, error};
   };
   if (old) {
@@ -160,7 +229,7 @@ Replaced ReplaceByRename(const Target& t, const struct stat* old, const std::str
   }
   if (!WriteAt(fd.get(), text) || ::fsync(fd.get()) != 0) return abandon(errno, false);
   if (::close(fd.Release()) != 0) return abandon(errno, false);
-  if (::rename(temp.c_str(), t.path.c_str()) != 0) {
+  if (::renameat(dir, temp.c_str(), dir, at.name.c_str()) != 0) {
     const int error = errno;
     // A sticky directory lets only the file's owner replace it.
     return abandon(error, error == EACCES || error == EPERM);
@@ -171,25 +240,17 @@ Replaced ReplaceByRename(const Target& t, const struct stat* old, const std::str
 
 }  // namespace
 
-WriteOutcome WriteProfileChange(const std::string& path, const std::function<bool(ProfileFile&)>& change) {
+WriteOutcome WriteProfileChange(const std::string& dir, const std::string& name,
+                                const std::function<bool(ProfileFile&)>& change) {
   // A link's target is what gets written, so a linked profile stays linked.
-  std::string file = path;
-  struct stat link;
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real)) {
-      if (errno == ENOENT) return Failed("it is a link to a file that does not exist");
-      return FailedWith(errno);
-    }
-    file = real;
-  }
-  const Target target = Split(file);
+  const WritePlace at = FindWritePlace(dir, name);
+  if (!at.refusal.empty()) return Failed(at.refusal);
 
-  DirectoryLock lock(target.dir);
-  if (lock.busy()) return Failed("another process holds the lock on " + target.dir);
-  if (lock.held()) RemoveStaleTemporaries(target.dir, target.name);
+  DirectoryLock lock(at.dir.get());
+  if (lock.busy()) return Failed("another process holds the lock on " + at.dir_path);
+  if (lock.held()) RemoveStaleTemporaries(at.dir.get(), at.name);
 
-  DiskText old = ReadDiskText(target.path);
+  DiskText old = ReadDiskTextAt(at.dir.get(), at.name);
   switch (old.state) {
     case DiskText::State::NotRegular:
       return Failed("not a regular file");
@@ -203,7 +264,10 @@ WriteOutcome WriteProfileChange(const std::string& path, const std::function<boo
   const bool exists = old.state == DiskText::State::Read;
   if (exists) {
     if ((old.st.st_mode & 0222) == 0) return Failed("the file is read-only");
-    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return FailedWith(errno);
+    if (::faccessat(at.dir.get(), at.name.c_str(), W_OK, AT_EACCESS) != 0) return FailedWith(errno);
+    // Where others may add names, a second link could be one to any file
+    // of the writer's: such a file is not rewritten in place.
+    if (at.shared && old.st.st_nlink > 1) return Failed("it has other links, in a directory others may write");
   }
 
   ProfileFile profile(old.text);
@@ -212,10 +276,10 @@ WriteOutcome WriteProfileChange(const std::string& path, const std::function<boo
   if (exists ? text == old.text : text.empty()) return WriteOutcome{};
 
   // Every link has to see the change.
-  if (exists && old.st.st_nlink > 1) return RewriteInPlace(target, old, text);
-  Replaced replaced = ReplaceByRename(target, exists ? &old.st : nullptr, text, lock.fd());
+  if (exists && old.st.st_nlink > 1) return RewriteInPlace(at, old, text);
+  Replaced replaced = ReplaceByRename(at, exists ? &old.st : nullptr, text, lock.fd());
   if (replaced.done) return WriteOutcome{};
-  if (replaced.in_place_instead && exists) return RewriteInPlace(target, old, text);
+  if (replaced.in_place_instead && exists) return RewriteInPlace(at, old, text);
   return FailedWith(replaced.error);
 }
 

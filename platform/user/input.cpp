@@ -1,6 +1,7 @@
 #include "user/input.h"
 
 #include <set>
+#include <vector>
 
 #include "kernel/codepage.h"
 
@@ -111,6 +112,28 @@ void Scroll(HWND hwnd, int code, int pos) {
 void CloseButton(HWND hwnd) {
   if (!Accepts(hwnd)) return;
   PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CloseOnStopSignal() {
+  auto& wm = TheWindows();
+  // The main window: the first top-level window with a caption of its own.
+  HWND main = 0;
+  for (HWND h : wm.TopLevel()) {
+    Window* w = wm.Get(h);
+    if (w && !w->owner && !(w->style & WS_CHILD) && (w->style & WS_CAPTION) == WS_CAPTION) {
+      main = h;
+      break;
+    }
+  }
+  if (!main) return;
+  // Each nested loop sees its box or dialog done as it unwinds; the close
+  // then reaches a window that is enabled again.
+  for (BoxModel* box : std::vector<BoxModel*>(OpenBoxes()))
+    if (!box->done) AnswerBox(*box, box->FallbackAnswer());
+  for (HWND h : wm.TopLevel())
+    if (h != main) EndDialogsOf(h);
+  EndDialogsOf(main);
+  PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void MouseMove(HWND hwnd, int x, int y) {

@@ -34,6 +34,10 @@ void Click(HWND control);
 void Char(HWND hwnd, char c);
 void Scroll(HWND hwnd, int code, int pos);
 void CloseButton(HWND hwnd);
+// The system asked the program to end (SIGTERM, SIGINT, SIGHUP): the boxes
+// and dialogs in the way are cancelled, since nobody may be there to answer
+// them, and the main window gets its system menu's Close.
+void CloseOnStopSignal();
 void MouseMove(HWND hwnd, int x, int y);
 void Activate(HWND hwnd, bool active);
 void Resize(HWND hwnd, int client_width, int client_height);

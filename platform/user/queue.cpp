@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "clock/clock.h"
+#include "core/process.h"
 #include "display/display.h"
+#include "user/input.h"
 #include "user/internal.h"
 #include "user/loop.h"
 #include "user/menu_tracking.h"
@@ -75,13 +77,16 @@ void RunCrossCalls() {
   for (auto& fn : calls) fn();
 }
 
-// One poll over the watches and the wake-up descriptor. Returns true when a
-// descriptor was ready (its callback has run).
+// One poll over the watches, the wake-up descriptor and the stop signals'
+// descriptor. Returns true when a descriptor was ready (its callback has run).
 bool WaitOnce(int timeout_ms) {
   LoopState& s = S();
   std::vector<pollfd> fds;
   std::vector<int> ids;
   fds.push_back(pollfd{s.wake_fd, static_cast<short>(s.wake_fd >= 0 ? POLLIN : 0), 0});
+  ids.push_back(0);
+  const int stop_fd = StopSignalDescriptor();
+  fds.push_back(pollfd{stop_fd, static_cast<short>(stop_fd >= 0 ? POLLIN : 0), 0});
   ids.push_back(0);
   bool queued;
   {
@@ -109,7 +114,11 @@ bool WaitOnce(int timeout_ms) {
     (void)r;
     activity = true;
   }
-  for (size_t i = 1; i < fds.size(); ++i) {
+  if (fds[1].revents) {
+    if (TakeStopSignal()) input::CloseOnStopSignal();
+    activity = true;
+  }
+  for (size_t i = 2; i < fds.size(); ++i) {
     if (!fds[i].revents) continue;
     auto it = s.watches.find(ids[i]);
     if (it == s.watches.end() || it->second.events == 0) continue;

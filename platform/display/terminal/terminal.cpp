@@ -1,8 +1,6 @@
 #include "display/terminal/terminal.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,10 +13,6 @@
 namespace w16 {
 namespace {
 
-volatile sig_atomic_t g_signalled = 0;
-
-void OnSignal(int) { g_signalled = 1; }
-
 // Standard output's buffer, set once: given, so the C library does not look
 // at the descriptor (fstat, isatty) to size one. Lines go out as they end,
 // as on a terminal; every caption and box is flushed anyway.
@@ -29,26 +23,9 @@ char g_stdout_buffer[BUFSIZ];
 TerminalDisplay::TerminalDisplay() {
   static bool buffered = std::setvbuf(stdout, g_stdout_buffer, _IOLBF, sizeof g_stdout_buffer) == 0;
   (void)buffered;
-  g_signalled = 0;
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, &old_mask_);
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &old_int_);
-  sigaction(SIGTERM, &sa, &old_term_);
 }
 
-TerminalDisplay::~TerminalDisplay() {
-  sigaction(SIGINT, &old_int_, nullptr);
-  sigaction(SIGTERM, &old_term_, nullptr);
-  // A signal that came while blocked and was never waited for takes its
-  // restored course here.
-  pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-}
+TerminalDisplay::~TerminalDisplay() = default;
 
 TEXTMETRIC TerminalDisplay::FontMetrics(int font) { return FixedFontMetrics(font); }
 int TerminalDisplay::TextWidth(int font, const char*, int count) { return FixedTextWidth(font, count); }
@@ -84,17 +61,5 @@ void TerminalDisplay::Help(HWND, const std::string& path, UINT) {
   std::fflush(stdout);
 }
 
-void TerminalDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
-  // The signals are let in only inside ppoll: one that comes before it is
-  // held until then, so none is missed between the check and the wait.
-  if (!g_signalled) {
-    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    ppoll(fds.data(), fds.size(), timeout_ms < 0 ? nullptr : &limit, &old_mask_);
-  }
-  if (g_signalled) {
-    g_signalled = 0;
-    if (main_) input::CloseButton(main_);
-  }
-}
 
 }  // namespace w16
