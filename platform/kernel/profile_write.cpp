@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +30,28 @@ WriteOutcome FailedWith(int error) { return Failed(std::strerror(error)); }
 
 // `text` made `length` bytes long, where it is shorter, by a tail that
 // reads as no key: a line end where the text's last line has none, then a
-// comment line of blanks (or a bare line end, where only one byte is left).
+// comment line of blanks (or bare line ends, where only one or two bytes are
+// left).
 std::string PaddedTo(const std::string& text, size_t length) {
   std::string padded = text;
   if (padded.size() >= length) return padded;
   if (!padded.empty() && padded.back() != '\n') padded += '\n';
-  if (padded.size() < length) {
-    const size_t left = length - padded.size();
-    if (left >= 2) padded += ';' + std::string(left - 2, ' ');
-    padded += '\n';
-  }
+  const size_t left = length - std::min(length, padded.size());
+  if (left >= 3) padded += ';' + std::string(left - 2, ' ') + '\n';
+  else padded += std::string(left, '\n');
   return padded;
+}
+
+// The text without the padding a killed rewrite left at its end (a last
+// line of a semicolon and blanks only), so that kills do not add up.
+std::string WithoutPadding(const std::string& text) {
+  if (text.size() < 3 || text.back() != '\n') return text;
+  const size_t start = text.size() >= 2 ? text.find_last_of('\n', text.size() - 2) : std::string::npos;
+  const size_t line = start == std::string::npos ? 0 : start + 1;
+  if (text[line] != ';' || text.size() - line < 3) return text;
+  for (size_t i = line + 1; i + 1 < text.size(); ++i)
+    if (text[i] != ' ') return text;
+  return text.substr(0, line);
 }
 
 // Sends this thread a signal once `after` has passed, so that a blocking
@@ -270,7 +282,7 @@ WriteOutcome WriteProfileChange(const std::string& dir, const std::string& name,
     if (at.shared && old.st.st_nlink > 1) return Failed("it has other links, in a directory others may write");
   }
 
-  ProfileFile profile(old.text);
+  ProfileFile profile(WithoutPadding(old.text));
   if (!change(profile)) return WriteOutcome{Result::Refused, {}};
   const std::string text = profile.Contents();
   if (exists ? text == old.text : text.empty()) return WriteOutcome{};

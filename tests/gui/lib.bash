@@ -46,7 +46,10 @@ gui_setup() {
 
 gui_cleanup() {
   if [ -n "$GUI_PID" ] && kill -0 "$GUI_PID" 2>/dev/null; then
+    # SIGTERM asks for a close, which a box of the close itself may hold
+    # up; then it ends without.
     kill "$GUI_PID" 2>/dev/null
+    poll 50 bash -c "! kill -0 $GUI_PID 2>/dev/null" || kill -KILL "$GUI_PID" 2>/dev/null
     wait "$GUI_PID" 2>/dev/null
   fi
   [ -n "${GUI_SERVER_PID:-}" ] && kill "$GUI_SERVER_PID" 2>/dev/null

@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1248,3 +1250,219 @@ TEST_F(ProfileTest, FreshlyChangedFileIsReadEveryTime) {
 }
 
 }  // namespace
+
+// ---- safe as root, kills during a rewrite in place, many writers ------------
+
+namespace {
+
+// A count from the environment (for a longer run from bench/), else `fallback`.
+int CountFromEnvironment(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+}  // namespace
+
+// The user of a profile directory could point a link in it, or a link on the
+// way to it, at any file: a write, as root or as anyone, never follows a
+// link or goes into a directory that another user owns or anyone may write
+// (unless it is sticky). Reading through such a link is harmless and stays.
+TEST_F(ProfileTest, LinksAndDirectoriesOfOthersAreNotWrittenThrough) {
+  const std::string victim = root_ + "/victim";
+  const std::string victim_text = "[Pellaro]\nTimeServer=victim.example\n";
+  const std::string victim_dir = root_ + "/victimdir";
+  const std::string nobody = "nobody (uid 65534)";
+  struct Case {
+    const char* name;
+    bool root_only;
+    // Sets the scene; returns the profile directory to write in.
+    std::function<std::string()> make;
+    // The refusal said; empty where the write goes through.
+    std::function<std::string(const std::string& profile)> refusal;
+  };
+  auto as_user = [](const std::function<int()>& body) {
+    ChildRun run = InChild(true, body);
+    return run.finished && run.code == 0;
+  };
+  const Case cases[] = {
+      {"the user's link to root's file, in the user's directory", true,
+       [&] {
+         fs::create_directories(dir_);
+         EXPECT_EQ(chown(dir_.c_str(), kNobody, kNogroup), 0);
+         EXPECT_TRUE(as_user([&] { return symlink(victim.c_str(), Path().c_str()); }));
+         return dir_;
+       },
+       [&](const std::string& p) { return "the directory " + p + " belongs to " + nobody; }},
+      {"the user's link to a directory, on the way to the profile directory", true,
+       [&] {
+         const std::string evil = root_ + "/evil";
+         fs::create_directories(evil);
+         EXPECT_EQ(chown(evil.c_str(), kNobody, kNogroup), 0);
+         EXPECT_TRUE(as_user([&] { return symlink(victim_dir.c_str(), (evil + "/cfg").c_str()); }));
+         return evil + "/cfg/newdir";
+       },
+       [&](const std::string&) { return root_ + "/evil/cfg is a link that belongs to " + nobody + ", not followed"; }},
+      {"the user's link in root's own directory", true,
+       [&] {
+         fs::create_directories(dir_);
+         EXPECT_EQ(symlink(victim.c_str(), Path().c_str()), 0);
+         EXPECT_EQ(lchown(Path().c_str(), kNobody, kNogroup), 0);
+         return dir_;
+       },
+       [&](const std::string&) { return Path() + " is a link that belongs to " + nobody + ", not followed"; }},
+      {"a link in a directory anyone may write", false,
+       [&] {
+         fs::create_directories(dir_);
+         EXPECT_EQ(symlink(victim.c_str(), Path().c_str()), 0);
+         EXPECT_EQ(chmod(dir_.c_str(), 0777), 0);
+         return dir_;
+       },
+       [&](const std::string& p) { return "the directory " + p + " is writable by others"; }},
+      {"a second link to a file, in a sticky directory anyone may write", false,
+       [&] {
+         fs::create_directories(dir_);
+         EXPECT_EQ(link(victim.c_str(), Path().c_str()), 0);
+         EXPECT_EQ(chmod(dir_.c_str(), 01777), 0);
+         return dir_;
+       },
+       [&](const std::string&) { return std::string("it has other links, in a directory others may write"); }},
+      {"a sticky directory anyone may write, the writer's own file", false,
+       [&] {
+         fs::create_directories(dir_);
+         std::ofstream(Path()) << "[Pellaro]\nUseTCP=1\n";
+         EXPECT_EQ(chmod(dir_.c_str(), 01777), 0);
+         return dir_;
+       },
+       [&](const std::string&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.root_only && !AsRoot()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": files of another user need root to make" << std::endl;
+      continue;
+    }
+    fs::remove_all(dir_);
+    fs::remove_all(root_ + "/evil");
+    fs::remove_all(victim_dir);
+    fs::create_directories(victim_dir);
+    std::ofstream(victim) << victim_text;
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    const std::string profile = c.make();
+    setenv("CLOCKWELL_PROFILE_DIR", profile.c_str(), 1);
+    const std::string path = profile + "/" + kFile;
+    const std::string refusal = c.refusal(profile);
+
+    ChildRun run = InChild(false, [] {
+      if (WriteOne("Host1", "a.example") != WriteOne("Host2", "b.example")) return 2;
+      return WriteOne("Host3", "c.example");
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(ReadWhole(victim), victim_text) << "the file behind the link was written";
+    EXPECT_TRUE(Listing(victim_dir).empty()) << "something was made behind the directory link";
+    if (refusal.empty()) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(ReadWhole(path), "[Pellaro]\nUseTCP=1\nHost1=a.example\nHost2=b.example\nHost3=c.example\n");
+    } else {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.err, Refusal(path, refusal)) << "said once, with the reason";
+      if (fs::is_symlink(path) || fs::exists(path)) EXPECT_EQ(Read("TimeServer"), "victim.example") << "still read";
+    }
+    chmod(dir_.c_str(), 0700);
+    setenv("CLOCKWELL_PROFILE_DIR", dir_.c_str(), 1);
+  }
+}
+
+// A file rewritten in place (it has a second link) by a writer killed at
+// random moments holds only lines the writer wrote: the old text, or the new
+// keys and at most a blank comment after them, never a piece of an old line.
+// CLOCKWELL_KILLS sets the number of kills (bench/run-profile-loops.sh).
+TEST_F(ProfileTest, KilledRewriteInPlaceLeavesNoStrayKeys) {
+  const int kills = CountFromEnvironment("CLOCKWELL_KILLS", 100);
+  auto value = [](int key, bool long_one) {
+    return long_one ? "long-" + std::to_string(key) + std::string(static_cast<size_t>(10 + 7 * key), 'x') : "s";
+  };
+  const std::string head = "; hand-written\n[Pellaro]\n";
+  // What a kill between the write and the cut leaves after the new keys.
+  auto padding = [](const std::string& line) {
+    return !line.empty() && line[0] == ';' && line.find_first_not_of(' ', 1) == std::string::npos;
+  };
+  Plant(head);
+  ASSERT_EQ(link(Path().c_str(), (root_ + "/other.ini").c_str()), 0);
+  std::random_device seed_source;
+  const unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  int faults = 0;
+  std::string example;
+  for (int round = 0; round < kills && faults < 5; ++round) {
+    DirectoryWatch watch(dir_);
+    ASSERT_TRUE(watch.ok());
+    Child writer([&](int) {
+      for (int i = 0;; ++i)
+        for (int key = 1; key <= 5; ++key) {
+          const std::string k = "Host" + std::to_string(key);
+          if (!WritePrivateProfileString(kSection, k.c_str(), value(key, i % 2 == 0).c_str(), kFile)) _exit(1);
+        }
+    });
+    ASSERT_TRUE(writer.started());
+    watch.Await(std::uniform_int_distribution<int>(1, 40)(random), std::chrono::seconds(10));
+    writer.Kill();
+
+    const std::string text = Slurp();
+    std::istringstream lines(text);
+    std::string line;
+    bool fault = text.compare(0, head.size(), head) != 0;
+    while (std::getline(lines, line)) {
+      if (line == "; hand-written" || line == "[Pellaro]" || line.empty()) continue;
+      if (padding(line)) continue;
+      bool known = false;
+      for (int key = 1; key <= 5; ++key)
+        for (bool long_one : {false, true})
+          known = known || line == "Host" + std::to_string(key) + "=" + value(key, long_one);
+      fault = fault || !known;
+    }
+    if (fault) {
+      ++faults;
+      if (example.empty()) example = text;
+    }
+  }
+  EXPECT_EQ(faults, 0) << "a file with lines nobody wrote:\n" << example;
+  // The padding a kill left goes with the next write.
+  EXPECT_TRUE(Write("Host1", "final"));
+  std::istringstream after(Slurp());
+  for (std::string line; std::getline(after, line);) EXPECT_FALSE(padding(line)) << Slurp();
+  EXPECT_EQ(Read("Host1"), "final");
+}
+
+// Four copies saving their settings in a loop all get their turn within the
+// lock's wait: no write fails with the lock held by another.
+// CLOCKWELL_WRITES sets the writes of each (bench/run-profile-loops.sh).
+TEST_F(ProfileTest, FourWritersInALoopAllGetTheLock) {
+  const int writes = CountFromEnvironment("CLOCKWELL_WRITES", 25);
+  Plant("[Pellaro]\n");
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int w = 0; w < 4; ++w)
+    writers.push_back(std::make_unique<Child>([w, writes](int) {
+      alarm(300);
+      int failed = 0;
+      for (int i = 0; i < writes; ++i) {
+        // A Setup's OK: six keys, one write each.
+        for (const char* key : {"UseTCP", "UpdateSysTime", "TimeServer", "AddSeconds", "UDPRetry", "UDPTimeout"}) {
+          const std::string k = std::string(key) + std::to_string(w);
+          if (!WritePrivateProfileString(kSection, k.c_str(), std::to_string(i).c_str(), kFile)) ++failed;
+        }
+      }
+      _exit(std::min(failed, 100));
+    }));
+  for (auto& w : writers) {
+    ASSERT_TRUE(w->started());
+    const int status = w->Reap();
+    ASSERT_TRUE(WIFEXITED(status)) << "a writer hung or crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that failed (at most 100 counted)";
+  }
+  for (int w = 0; w < 4; ++w) {
+    const std::string k = "UDPTimeout" + std::to_string(w);
+    EXPECT_EQ(ReadInt(k.c_str(), -1), writes - 1) << k;
+  }
+}
