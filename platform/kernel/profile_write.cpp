@@ -3,16 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -46,7 +44,7 @@ std::string PaddedTo(const std::string& text, size_t length) {
 // line of a semicolon and blanks only), so that kills do not add up.
 std::string WithoutPadding(const std::string& text) {
   if (text.size() < 3 || text.back() != '\n') return text;
-  const size_t start = text.size() >= 2 ? text.find_last_of('\n', text.size() - 2) : std::string::npos;
+  const size_t start = text.find_last_of('\n', text.size() - 2);
   const size_t line = start == std::string::npos ? 0 : start + 1;
   if (text[line] != ';' || text.size() - line < 3) return text;
   for (size_t i = line + 1; i + 1 < text.size(); ++i)
@@ -109,13 +107,25 @@ class DirectoryLock {
     if (errno != EWOULDBLOCK) return;
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     ThreadAlarm alarm(kLockWait);
+    if (!alarm.ok()) {
+      // No timer to end a blocking wait: look again now and then instead.
+      while (std::chrono::steady_clock::now() < deadline) {
+        ::usleep(10000);
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+          held_ = true;
+          return;
+        }
+      }
+      busy_ = true;
+      return;
+    }
     for (;;) {
       if (::flock(fd_.get(), LOCK_EX) == 0) {
         held_ = true;
         return;
       }
       if (errno != EINTR) return;
-      if (!alarm.ok() || std::chrono::steady_clock::now() >= deadline) {
+      if (std::chrono::steady_clock::now() >= deadline) {
         busy_ = true;
         return;
       }
