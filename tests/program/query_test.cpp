@@ -332,6 +332,17 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   Serve(o);
   Settings("UseTCP=0\nUDPRetry=10\nUDPTimeout=" + std::to_string(c.cap) + "\n");
   screen().Menu(IDM_OPEN);
+  // Only the query's own datagrams count: over a run this long, a test
+  // beside this one may send to a port this server has since been given.
+  uint16_t client = 0;
+  screen().Until([] { return QueryState == QS_UDPWAIT; });
+  screen().Then([&] { client = w16test::LocalPort(TimeSocket); });
+  auto sent = [&](size_t at_least) {
+    server_->WaitForDatagrams(at_least, 2000);
+    size_t n = 0;
+    for (const auto& d : server_->Datagrams()) n += d.from_port == client;
+    return n;
+  };
   // Just before and just after each moment, count what came in.
   int at = 0;
   std::vector<int> moments = c.sends;
@@ -341,15 +352,9 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
     int before = m * 1000 - 100;
     screen().Wait(static_cast<uint64_t>(before - at));
     size_t expected_before = k + 1;
-    screen().Then([this, expected_before] {
-      server_->WaitForDatagrams(expected_before, 2000);
-      EXPECT_EQ(server_->Datagrams().size(), expected_before);
-    });
+    screen().Then([&, expected_before] { EXPECT_EQ(sent(expected_before), expected_before); });
     screen().Wait(200);
-    screen().Then([this, expected_before] {
-      EXPECT_TRUE(server_->WaitForDatagrams(expected_before + 1, 2000));
-      EXPECT_EQ(server_->Datagrams().size(), expected_before + 1);
-    });
+    screen().Then([&, expected_before] { EXPECT_EQ(sent(expected_before + 1), expected_before + 1); });
     at = m * 1000 + 100;
   }
   screen().Wait(static_cast<uint64_t>(c.timeout * 1000 - 100 - at));
@@ -365,7 +370,8 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   screen().Answer(IDOK);
   screen().Until([] { return QueryBusy == 0; });
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(server_->Datagrams().size(), c.sends.size());
+  EXPECT_NE(client, 0);
+  EXPECT_EQ(sent(c.sends.size()), c.sends.size());
   EXPECT_EQ(w16test::TimerCount(), 0u);
 }
 
