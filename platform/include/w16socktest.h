@@ -33,6 +33,8 @@ size_t ResolverThreads();
 
 // Sockets and lookup tasks open right now.
 size_t OpenSockets();
+// The local port a socket is bound to (host order), or 0.
+uint16_t LocalPort(SOCKET s);
 size_t PendingLookups();
 
 }  // namespace w16test

@@ -12,6 +12,7 @@
 #include "user/controls.h"
 #include "user/edit.h"
 #include "user/internal.h"
+#include "user/mnemonic.h"
 #include "user/msgbox.h"
 #include "user/window.h"
 #include "w16test.h"
@@ -108,15 +109,7 @@ int DefaultId(HWND dlg) {
 }
 
 char Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-  }
-  return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(MnemonicKey(text))));
 }
 
 bool IsEdit(HWND h) {

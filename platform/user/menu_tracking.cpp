@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "user/input.h"
 #include "user/menu.h"
+#include "user/mnemonic.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -57,15 +58,8 @@ int StepItem(HMENU popup, int from, int step) {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-// The mnemonic of a text ("&&" is a literal '&'), lower case, or 0.
-char Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] != '&') return Lower(text[i + 1]);
-    ++i;
-  }
-  return 0;
-}
+// The mnemonic of a text, lower case, or 0.
+char Mnemonic(const std::string& text) { return Lower(MnemonicKey(text)); }
 
 int FindMnemonic(HMENU menu, char c) {
   Menu* m = GetMenuModel(menu);

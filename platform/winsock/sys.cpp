@@ -173,4 +173,13 @@ Pending SysPeek(int fd, Kind kind, const Peer* peer, int* error) {
   return Pending::Error;
 }
 
+uint16_t SysLocalPort(int fd) {
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (::getsockname(fd, reinterpret_cast<::sockaddr*>(&local), &len) != 0) return 0;
+  if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<const ::sockaddr_in*>(&local)->sin_port);
+  if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<const ::sockaddr_in6*>(&local)->sin6_port);
+  return 0;
+}
+
 }  // namespace w16::sock

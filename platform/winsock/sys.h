@@ -45,6 +45,8 @@ int SysRecv(int fd, void* buf, int len, int flags, Kind kind, const Peer* peer, 
 int SysShutdown(int fd, int how);
 // Takes and forgets a pending asynchronous error (an ICMP report).
 int SysTakeError(int fd);
+// The port the descriptor is bound to (host order), or 0.
+uint16_t SysLocalPort(int fd);
 
 // What a readable descriptor holds, without taking it; with a `peer`, after
 // dropping the datagrams of others. An error reported is taken by the look.

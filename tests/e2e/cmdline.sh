@@ -49,6 +49,22 @@ Clockwell - System time set to Tue Nov 14 22:11:50 2023 GMT
 Clockwell - The difference is 0 seconds
 Clockwell - 127.0.0.1" "$out" $? 0
 
+# A caption set again unchanged is no new line: a server that answers only
+# the third datagram shows one "re-sending" line for its two re-sends.
+start_server third --no-tcp --udp-port 0 --udp-mode nth --nth 3 --value 3908988710
+extra=(CLOCKWELL_SIM_JUMP=1)
+out=$(run 'UseTCP=0\n' "$work/third.services" 127.0.0.1)
+code=$?
+extra=()
+check udp-third "Clockwell
+Clockwell - Resolving 127.0.0.1...
+Clockwell - Trying 127.0.0.1...
+Clockwell - sending UDP datagram
+Clockwell - re-sending UDP datagram
+Clockwell - System time set to Tue Nov 14 22:11:50 2023 GMT
+Clockwell - The difference is 0 seconds
+Clockwell - 127.0.0.1" "$out" $code 0
+
 # A port nobody listens on: the failure is shown, answered, and the run ends.
 start_server refused --port 0 --no-udp --mode refuse
 out=$(run 'UseTCP=1\n' "$work/refused.services" 127.0.0.1)

@@ -110,25 +110,18 @@ grep -qxF "$help_line" "$work/help-transcript" 2>/dev/null ||
 
 # The window on an X server of this test's own: the display module is
 # mapped from the tree's own directory.
+source "$(dirname "$0")/../own_x.bash"
 xpid=""
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  kill -0 "$xpid" 2>/dev/null && break
-  xpid=""
-done
-[ -n "$xpid" ] && server_pids+=("$xpid")
+start_own_x "$work" && xpid=$OWN_X_PID && server_pids+=("$xpid")
 window_ok() {  # tree: its usr/bin/veskorn opens the window with its own module
   [ -n "$xpid" ] || { echo "no X server could be started for the window"; return 1; }
   rm -rf "$work/xprofile"
   mkdir -p "$work/xprofile"
-  DISPLAY=":$n" CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/xprofile" \
+  DISPLAY="$OWN_X_DISPLAY" CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/xprofile" \
     "${drop[@]}" "$1/usr/bin/veskorn" </dev/null >"$work/x.out" 2>&1 &
   local vpid=$! window=0 module
   for _ in $(seq 1 100); do
-    window=$(DISPLAY=":$n" xwininfo -root -tree 2>/dev/null | grep -c '"Clockwell"')
+    window=$(DISPLAY="$OWN_X_DISPLAY" xwininfo -root -tree 2>/dev/null | grep -c '"Clockwell"')
     [ "$window" -gt 0 ] && break
     sleep 0.1
   done

@@ -3,6 +3,7 @@
 # its own, polling with a bound, the program's windows, and screenshots.
 
 GUI_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$GUI_LIB_DIR/../own_x.bash"
 
 gui_require() {
   if [ -z "${DISPLAY:-}" ]; then
@@ -227,17 +228,9 @@ pointer_on() {
 # then on, and both end at exit. Returns 1 when twm is not installed.
 gui_twm() {
   command -v twm >/dev/null 2>&1 || return 1
-  local n
-  GUI_OWN_X_PID=
-  for n in $(seq 160 199); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    GUI_OWN_X_PID=$!
-    poll 50 test -e "/tmp/.X11-unix/X$n" && kill -0 "$GUI_OWN_X_PID" 2>/dev/null && break
-    GUI_OWN_X_PID=
-  done
-  [ -n "$GUI_OWN_X_PID" ] || fail "no X server of the test's own"
-  export DISPLAY=":$n"
+  start_own_x "$GUI_WORK" || fail "no X server of the test's own"
+  GUI_OWN_X_PID=$OWN_X_PID
+  export DISPLAY=$OWN_X_DISPLAY
   # twm's own fonts are not all on a bare X server: the one every server has.
   printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' \
     >"$GUI_WORK/twmrc"

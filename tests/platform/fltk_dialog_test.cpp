@@ -13,38 +13,11 @@
 
 namespace {
 
-using w16::fltk::ShowLabel;
-
 class FltkDialogTest : public ::testing::Test {
  protected:
   void SetUp() override { w16test::ResetPlatform(); }
   void TearDown() override { w16test::ResetPlatform(); }
 };
-
-TEST_F(FltkDialogTest, LabelsLoseTheirMarksAndUnderlineTheMnemonic) {
-  struct Case {
-    const char* title;
-    const char* shown;
-    int underline;
-  };
-  const Case cases[] = {
-      {"Use &TCP protocol connection", "Use TCP protocol connection", 4},
-      {"&Modify your system's date && time", "Modify your system's date & time", 0},
-      {"O&pen", "Open", 1},
-      {"OK", "OK", -1},
-      {"", "", -1},
-      {"Fish && chips", "Fish & chips", -1},      // a literal '&' is no mnemonic
-      {"&&&Next", "&Next", 1},                    // the literal first, then the letter
-      {"&One &Two", "One Two", 0},                // only the first letter is the key
-      {"Trailing&", "Trailing", -1},              // a '&' with nothing after shows nothing
-      {"&&", "&", -1},
-  };
-  for (const Case& c : cases) {
-    w16::fltk::ShownLabel l = ShowLabel(c.title);
-    EXPECT_EQ(l.text, c.shown) << c.title;
-    EXPECT_EQ(l.underline, c.underline) << c.title;
-  }
-}
 
 TEST_F(FltkDialogTest, DialogsGoOverTheOwnersClientAreaAndStayOnTheScreen) {
   struct Case {

@@ -111,24 +111,6 @@ class MenuLayoutTest : public ::testing::Test {
   RESOURCE16 resources_[1];
 };
 
-TEST(MenuLabelTest, MarksAreDroppedAndTheLetterFound) {
-  struct Case {
-    const char* text;
-    const char* shown;
-    int underline;
-  };
-  const Case cases[] = {
-      {"H&ost", "Host", 1},        {"&Open", "Open", 0},     {"Save && &quit", "Save & quit", 7},
-      {"&&Drop", "&Drop", -1},     {"plain", "plain", -1},   {"a&", "a&", -1},
-      {"&1 alpha", "1 alpha", 0},  {"&a&b", "ab", 0},
-  };
-  for (const Case& c : cases) {
-    int mark = -2;
-    EXPECT_EQ(w16::fltk::ShownLabel(c.text, &mark), c.shown) << c.text;
-    EXPECT_EQ(mark, c.underline) << c.text;
-  }
-}
-
 TEST_F(MenuLayoutTest, TitlesFollowEachOtherAlongTheBar) {
   HMENU bar = Load({{MF_POPUP, 0, "H&ost"}, {MF_STRING | MF_END, 1, "&Open"}, {MF_POPUP | MF_END, 0, "&Help"},
                     {MF_STRING | MF_END, 4, "&Index"}});

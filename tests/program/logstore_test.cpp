@@ -204,6 +204,21 @@ TEST_F(LogStoreTest, NoPlaceholderAndNothingPendingFinishesEmpty) {
   EXPECT_EQ(w16test::HeapBlocks(), 0u);
 }
 
+// The end of a query drops the placeholder; when its block cannot be locked
+// the whole chain stays as it was, shown below an empty first row.
+TEST_F(LogStoreTest, PlaceholderThatCannotBeLockedAtTheEndKeepsTheLog) {
+  ASSERT_EQ(LogReset(), TRUE);
+  Feed("Trying 127.0.0.1...\r\nThe difference is 0 seconds\r\n");
+  w16test::FailNext(Op::LocalLock, 1);
+  HLOCAL head = LogFinish();
+  w16test::ResetFaults();
+  EXPECT_EQ(head, LogStore.head);
+  std::vector<Node> expected = {kEmpty, Line("Trying 127.0.0.1..."), Line("The difference is 0 seconds")};
+  EXPECT_EQ(Chain(head), expected);
+  EXPECT_EQ(LogStore.lineCount, 2);
+  EXPECT_EQ(w16test::HeapBlocks(), BlocksFor({expected[1], expected[2]}, true)) << "nothing freed, nothing leaked";
+}
+
 // A query's worth of lines, ended normally or by an error (which keeps the
 // placeholder), costs nothing once the chain is freed.
 TEST_F(LogStoreTest, FreeingTheChainGivesBackEveryBlock) {

@@ -193,4 +193,32 @@ TEST_F(MenuKeysTest, MouseChoosesThroughTheModel) {
   EXPECT_EQ(dialog, "Setup Clockwell");
 }
 
+// A popup opened by a click has no highlight: Down goes to its first item,
+// Up to its last, as from the keyboard's own opening.
+TEST_F(MenuKeysTest, ArrowsInAPopupOpenedByTheMouseStartFromItsEnds) {
+  WriteSettings("[Pellaro]\nTimeServer=\n");
+  int last = -1;
+  MenuModeView after_down, after_up;
+  screen().Then([&] {
+    last = GetMenuItemCount(GetSubMenu(GetMenu(MainWindow), 0)) - 1;
+    w16::OpenMenuTitle(MainWindow, false, 0, false);
+  });
+  screen().Key(VK_DOWN);
+  screen().Then([&] {
+    after_down = screen().MenuMode();
+    w16::OpenMenuTitle(MainWindow, false, 0, false);
+  });
+  screen().Key(VK_UP);
+  screen().Then([&] { after_up = screen().MenuMode(); });
+  screen().Key(VK_ESCAPE);
+  screen().Key(VK_ESCAPE);
+  screen().Close();
+  EXPECT_EQ(Run(), 0);
+  ASSERT_GT(last, 1);
+  EXPECT_TRUE(after_down.open);
+  EXPECT_EQ(after_down.item, 0);
+  EXPECT_TRUE(after_up.open);
+  EXPECT_EQ(after_up.item, last);
+}
+
 }  // namespace

@@ -332,6 +332,17 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   Serve(o);
   Settings("UseTCP=0\nUDPRetry=10\nUDPTimeout=" + std::to_string(c.cap) + "\n");
   screen().Menu(IDM_OPEN);
+  // Only the query's own datagrams count: over a run this long, a test
+  // beside this one may send to a port this server has since been given.
+  uint16_t client = 0;
+  screen().Until([] { return QueryState == QS_UDPWAIT; });
+  screen().Then([&] { client = w16test::LocalPort(TimeSocket); });
+  auto sent = [&](size_t at_least) {
+    server_->WaitForDatagrams(at_least, 2000);
+    size_t n = 0;
+    for (const auto& d : server_->Datagrams()) n += d.from_port == client;
+    return n;
+  };
   // Just before and just after each moment, count what came in.
   int at = 0;
   std::vector<int> moments = c.sends;
@@ -341,15 +352,9 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
     int before = m * 1000 - 100;
     screen().Wait(static_cast<uint64_t>(before - at));
     size_t expected_before = k + 1;
-    screen().Then([this, expected_before] {
-      server_->WaitForDatagrams(expected_before, 2000);
-      EXPECT_EQ(server_->Datagrams().size(), expected_before);
-    });
+    screen().Then([&, expected_before] { EXPECT_EQ(sent(expected_before), expected_before); });
     screen().Wait(200);
-    screen().Then([this, expected_before] {
-      EXPECT_TRUE(server_->WaitForDatagrams(expected_before + 1, 2000));
-      EXPECT_EQ(server_->Datagrams().size(), expected_before + 1);
-    });
+    screen().Then([&, expected_before] { EXPECT_EQ(sent(expected_before + 1), expected_before + 1); });
     at = m * 1000 + 100;
   }
   screen().Wait(static_cast<uint64_t>(c.timeout * 1000 - 100 - at));
@@ -365,7 +370,8 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   screen().Answer(IDOK);
   screen().Until([] { return QueryBusy == 0; });
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(server_->Datagrams().size(), c.sends.size());
+  EXPECT_NE(client, 0);
+  EXPECT_EQ(sent(c.sends.size()), c.sends.size());
   EXPECT_EQ(w16test::TimerCount(), 0u);
 }
 
@@ -652,7 +658,11 @@ TEST_P(FaultTest, ReportsOnceAndEnds) {
   screen().Menu(IDM_OPEN);
   screen().Answer(IDOK);
   screen().Until([] { return QueryBusy == 0; });
+  // Read while the window is still up: closing it closes every socket.
+  size_t open_after_the_query = 99;
+  screen().Then([&] { open_after_the_query = w16test::OpenSockets(); });
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(open_after_the_query, 0u) << "the failed query closed its socket";
   ASSERT_GE(screen().Boxes().size(), 1u);
   EXPECT_EQ(screen().Boxes()[0].text, c.box_text);
   EXPECT_EQ(screen().Boxes()[0].beep, static_cast<UINT>(MB_ICONHAND));
@@ -666,6 +676,55 @@ TEST_P(FaultTest, ReportsOnceAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A peer that refused or reset by the time the socket is drained has nothing
+// left to send: the query that got its time reports no second failure.
+TEST_F(QueryTest, RefusalOrResetMetWhileClosingIsNoFailure) {
+  const struct {
+    bool tcp;
+    int error;
+  } cases[] = {{false, WSAECONNREFUSED}, {true, WSAECONNREFUSED}, {false, WSAECONNRESET}, {true, WSAECONNRESET}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tcp ? "TCP, " : "UDP, ") + std::to_string(c.error));
+    Serve();
+    Settings(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n");
+    w16test::FailNext(Op::Recv, 1, c.error, 1);  // the reply is read; the drain meets the error
+    screen().Menu(IDM_OPEN);
+    screen().Until([] { return QueryBusy == 0; });
+    std::vector<std::string> log;
+    screen().Then([&] { log = Log(); });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(screen().Boxes().empty());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              std::string("Time from host using ") + (c.tcp ? "TCP" : "UDP") + "/IP = " + kServerTime);
+    Restart();
+  }
+}
+
+// The any-address names no server: the kernel would take it for this
+// machine, so a query to it must fail rather than ask the local server.
+TEST_F(QueryTest, AnyAddressIsRefusedRatherThanAskingThisMachine) {
+  const struct {
+    const char* host;
+    bool tcp;
+  } cases[] = {{"0.0.0.0", true}, {"0", true}, {"0.0.0.0", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + (c.tcp ? " over TCP" : " over UDP"));
+    Serve();
+    Settings(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n", c.host);
+    screen().Menu(IDM_OPEN);
+    screen().Answer(IDOK);
+    screen().Until([] { return QueryBusy == 0; });
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(screen().Boxes().size(), 1u);
+    EXPECT_EQ(screen().Boxes()[0].text,
+              "Cannot connect to remote server!\nWSAEADDRNOTAVAIL: Cannot assign requested address");
+    EXPECT_TRUE(server_->Connections().empty());
+    EXPECT_TRUE(server_->Datagrams().empty());
+    Restart();
+  }
+}
 
 // ---- one failure, one box ------------------------------------------------------
 

@@ -1,33 +1,13 @@
-// The arithmetic of the dialogs on the screen, which needs no toolkit: a
-// control's text as shown with its mnemonic and where a dialog goes.
+// The arithmetic of the dialogs on the screen, which needs no toolkit: where
+// a dialog goes.
 #pragma once
 
 #include <algorithm>
 #include <string>
 
+#include "user/mnemonic.h"
+
 namespace w16::fltk {
-
-// A control's text without its '&' marks: "&&" shows one '&', '&' before
-// another character underlines it (the first such one only: that is the
-// key the dialog answers to), and a '&' at the very end shows nothing.
-struct ShownLabel {
-  std::string text;
-  int underline = -1;  // index into text, or -1
-};
-
-inline ShownLabel ShowLabel(const std::string& title) {
-  ShownLabel out;
-  for (size_t i = 0; i < title.size(); ++i) {
-    if (title[i] != '&') {
-      out.text += title[i];
-      continue;
-    }
-    if (i + 1 >= title.size()) break;
-    if (title[i + 1] != '&' && out.underline < 0) out.underline = static_cast<int>(out.text.size());
-    out.text += title[++i];
-  }
-  return out;
-}
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -41,8 +41,9 @@ int MenuLabelWidth(const std::string& shown) {
 
 void DrawMenuLabel(const std::string& label, int x, int baseline) {
   MenuFont();
-  int mark = -1;
-  std::string shown = ShownLabel(label, &mark);
+  ShownLabel shown_label = ShowLabel(label);
+  const std::string& shown = shown_label.text;
+  int mark = shown_label.underline;
   std::string text = Utf8Of(shown.data(), static_cast<int>(shown.size()));
   fl_draw(text.c_str(), static_cast<int>(text.size()), x, baseline);
   if (mark < 0) return;

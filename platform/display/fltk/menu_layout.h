@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "user/menu.h"
+#include "user/mnemonic.h"
 
 namespace w16::fltk {
 
@@ -50,22 +51,6 @@ struct PopupBox {
   std::vector<ItemBox> items;  // one for each item of the menu, lines included
 };
 
-// The label shown for a menu text: '&' marks removed ("&&" is one '&'),
-// and the index of the underlined letter in the result (-1: none).
-inline std::string ShownLabel(const std::string& text, int* underline = nullptr) {
-  std::string out;
-  int mark = -1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && mark < 0) mark = static_cast<int>(out.size());
-    }
-    out += text[i];
-  }
-  if (underline) *underline = mark;
-  return out;
-}
-
 inline std::vector<TitleBox> LayOutBar(HMENU bar, const MeasureLabel& measure, const MenuGeometry& g = {}) {
   std::vector<TitleBox> out;
   Menu* m = GetMenuModel(bar);
@@ -76,7 +61,7 @@ inline std::vector<TitleBox> LayOutBar(HMENU bar, const MeasureLabel& measure, c
     t.label = it.text.substr(0, it.text.find('\t'));
     t.grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
     t.x = x;
-    t.w = measure(ShownLabel(t.label)) + 2 * g.title_pad;
+    t.w = measure(ShowLabel(t.label).text) + 2 * g.title_pad;
     x += t.w;
     out.push_back(t);
   }
@@ -101,8 +86,8 @@ inline PopupBox LayOutPopup(HMENU popup, const MeasureLabel& measure, const Menu
         b.grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         b.checked = (it.flags & MF_CHECKED) != 0;
         b.popup = (it.flags & MF_POPUP) != 0;
-        text_w = std::max(text_w, measure(ShownLabel(b.label)));
-        if (!b.accel.empty()) accel_w = std::max(accel_w, measure(ShownLabel(b.accel)));
+        text_w = std::max(text_w, measure(ShowLabel(b.label).text));
+        if (!b.accel.empty()) accel_w = std::max(accel_w, measure(ShowLabel(b.accel).text));
       }
       y += b.h;
       box.items.push_back(b);

@@ -49,8 +49,9 @@ void PushButton::draw() {
   DrawButtonFace(X, Y, W, H, focused, down);
   Face f = FaceOf(ANSI_VAR_FONT);
   fl_font(f.font, f.size);
-  int mark = -1;
-  std::string shown = ShownLabel(label() ? label() : "", &mark);
+  ShownLabel shown_label = ShowLabel(label() ? label() : "");
+  const std::string& shown = shown_label.text;
+  int mark = shown_label.underline;
   int tw = static_cast<int>(fl_width(shown.c_str()) + 0.5);
   int shift = down ? 1 : 0;
   int tx = X + (W - tw) / 2 + shift;
