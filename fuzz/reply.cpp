@@ -3,9 +3,10 @@
 // as a TCP stream or as a UDP datagram. Properties:
 // - the query ends, and ends with exactly one report: either the time (and,
 //   when asked, the clock set to it) or one message box;
-// - four bytes of a nonzero time are reported as that time: the clock set
-//   to it with the correction, or the difference from the clock shown;
-//   anything else is no time;
+// - four bytes or more are reported as the time of the first four, read by
+//   their era (0 is the second of the 2036 wrap): the clock set to it with
+//   the correction, or the difference from the clock shown; fewer are no
+//   time;
 // - nothing is left behind: no socket, no timer, no lookup.
 
 #include <cstring>
@@ -160,13 +161,14 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
   // slow to answer (the simulated clock runs on once nothing happens for a
   // while): then a time-out is a fair report too.
   bool waited = elapsed >= kWatchdogSeconds;
-  bool four = tcp ? bytes.size() >= 4 : bytes.size() == 4;
+  // Four bytes or more, over either transport: the first four are the time.
+  bool four = bytes.size() >= 4;
   uint32_t value = four ? (uint32_t{static_cast<uint8_t>(bytes[0])} << 24) |
                               (uint32_t{static_cast<uint8_t>(bytes[1])} << 16) |
                               (uint32_t{static_cast<uint8_t>(bytes[2])} << 8) | static_cast<uint8_t>(bytes[3])
                         : 0;
   if (reset || waited) return;
-  if (value == 0) {
+  if (!four) {
     FUZZ_CHECK(boxes.size() == 1 && time_lines + set_lines == 0, "no time, yet no box; " + what);
     return;
   }

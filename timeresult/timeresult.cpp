@@ -47,7 +47,7 @@ static void FormatSeconds(LPSTR out, time_t seconds) {
   *out = '\0';
 }
 
-static void ReportNoTime() {
+void ReportNoTime() {
   LoadString(AppInstance, IDS_NOTIME, TimeText, sizeof TimeText);
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBox(MainWindow, TimeText, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
@@ -70,11 +70,6 @@ static void ShowSetFailure(LPSTR message, int size) {
 }
 
 void ReportTime(DWORD value) {
-  if (value == 0) {
-    ReportNoTime();
-    return;
-  }
-
   tzset();
   time_t t = ServerCalendarTime(value) + CorrectionSeconds;
   BOOL clock_set = FALSE;

@@ -18,4 +18,9 @@
 // 1970-01-01 to 2106-02-07 06:28:15 UTC.
 w16crt::time_t ServerCalendarTime(DWORD value);
 
+// The time a server sent, as its 32-bit count since 1900 (0 included: it is
+// the second of the 2036 wrap): converted, the clock set if asked, and the
+// two report lines.
 void ReportTime(DWORD value);
+// No time came: the box and the line that say so.
+void ReportNoTime();

@@ -92,6 +92,9 @@ const ReportCase kReportCases[] = {
      {"Time from host using TCP/IP = Mon Jan 18 22:14:07 2038 EST", "The difference is -90 seconds"},
      {}},
     // The era rule: below 1970's value the count runs on from its wrap in 2036.
+    {"wrap_itself", 0, 0, 0, 1, 2085978496,
+     {"Time from host using TCP/IP = Thu Feb 07 01:28:16 2036 EST", "The difference is 0 seconds"},
+     {}},
     {"last_before_wrap", 4294967295u, 0, 0, 1, 2085978495,
      {"Time from host using TCP/IP = Thu Feb 07 01:28:15 2036 EST", "The difference is 0 seconds"},
      {}},
@@ -165,7 +168,7 @@ TEST_F(ReportTimeTest, NoTimeShowsTheBoxThenWritesTheLine) {
     main_window = MainWindow;
     LogReset();
     AppSettings.UpdateSysTime = 1;
-    ReportTime(0);
+    ReportNoTime();
   });
   screen().Then([&] { while_box_open = LogLines(); });
   screen().Answer(IDOK);
