@@ -254,6 +254,8 @@ const MisbehaveCase kMisbehave[] = {
     {"reset", true, rfc868::TcpMode::Reset, rfc868::UdpMode::Time, 4,
      "Cannot connect to remote server!\nWSAECONNRESET: Connection reset by peer", MB_OK | MB_ICONHAND,
      {"Cannot connect to remote server!", "WSAECONNRESET: Connection reset by peer"}},
+    {"time_then_reset", true, rfc868::TcpMode::TimeReset, rfc868::UdpMode::Time, 4, nullptr, 0,
+     {std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"}},
     {"silent_after_connecting", true, rfc868::TcpMode::Hold, rfc868::UdpMode::Time, 4,
      "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out", MB_OK | MB_ICONHAND,
      {"[127.0.0.1]", "Cannot connect to remote server!", "WSAETIMEDOUT: Connection timed out"}},
