@@ -26,17 +26,28 @@ static void FormatTime(time_t t) {
   }
 }
 
-// value - 2,208,988,800 + correction, modulo 2^32, read as signed.
-static time_t CalendarTime(DWORD value, LONG correction) {
-  return static_cast<time_t>(value - SECONDS_1900_TO_1970 + static_cast<DWORD>(correction));
+time_t ServerCalendarTime(DWORD value) {
+  if (value >= SECONDS_1900_TO_1970) return static_cast<time_t>(value - SECONDS_1900_TO_1970);
+  return SECONDS_1970_TO_WRAP + static_cast<time_t>(value);
 }
 
-// 32-bit difference read as signed.
-static LONG Difference(time_t now, time_t t) {
-  return static_cast<LONG>(static_cast<DWORD>(now) - static_cast<DWORD>(t));
+// A whole number of seconds in signed decimal, no leading zeros. The
+// difference of two 64-bit times outgrows wsprintf's 32-bit %ld.
+static void FormatSeconds(LPSTR out, time_t seconds) {
+  char digits[24];
+  INT16 count = 0;
+  // Negative digit by digit, so the most negative number needs no special case.
+  time_t rest = seconds < 0 ? seconds : -seconds;
+  do {
+    digits[count++] = static_cast<char>('0' - rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (seconds < 0) *out++ = '-';
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
 }
 
-static void ReportNoTime() {
+void ReportNoTime() {
   LoadString(AppInstance, IDS_NOTIME, TimeText, sizeof TimeText);
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBox(MainWindow, TimeText, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
@@ -59,19 +70,16 @@ static void ShowSetFailure(LPSTR message, int size) {
 }
 
 void ReportTime(DWORD value) {
-  if (value == 0) {
-    ReportNoTime();
-    return;
-  }
-
   tzset();
-  time_t t = CalendarTime(value, CorrectionSeconds);
+  time_t t = ServerCalendarTime(value) + CorrectionSeconds;
   BOOL clock_set = FALSE;
   if (AppSettings.UpdateSysTime) clock_set = stime(&t) == 0;
   // A clock left as it was is reported against the server's own time.
-  if (!clock_set) t = static_cast<time_t>(static_cast<DWORD>(t) - static_cast<DWORD>(CorrectionSeconds));
+  if (!clock_set) t -= CorrectionSeconds;
   time_t now = time(nullptr);
   FormatTime(t);
+  char difference[24];
+  FormatSeconds(difference, now - t);
 
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
@@ -84,7 +92,7 @@ void ReportTime(DWORD value) {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
     LogPrint(dc, -1, 0, "Time from host using %s/IP = %s", AppSettings.UseTCP ? "TCP" : "UDP", TimeText);
   }
-  LogPrint(dc, -1, 0, "The difference is %0ld seconds", Difference(now, t));
+  LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
   ReleaseDC(MainWindow, dc);
   // The time came and is reported; a refused clock setting has its own box
   // and line, and does not make the query a failure.
