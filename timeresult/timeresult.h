@@ -9,3 +9,9 @@
 #define SECONDS_1900_TO_1970 ((DWORD)2208988800UL)
 
 void ReportTime(DWORD value);
+
+// The same for an NTP measurement (none: no time came): the clock moved by
+// its offset, to the millisecond, and a line with offset, delay, stratum
+// and reference.
+struct NTPRESULT;
+void ReportNtpTime(const NTPRESULT* result);

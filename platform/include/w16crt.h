@@ -46,6 +46,11 @@ time_t time(time_t* out);
 // reason. A time whose local date is before 1980 is refused (EINVAL).
 int stime(const time_t* t);
 int stime_error();
+
+// The calendar time and its setting to the millisecond (milliseconds since
+// 1970), with the rules and failures of time and stime.
+int64_t time_ms();
+int stime_ms(int64_t ms);
 const char* stime_error_text();
 
 // Local time by the zone in TZ, in a buffer shared by all calls.
