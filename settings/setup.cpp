@@ -88,8 +88,6 @@ static void SaveSetup(HWND dlg) {
   }
   AppSettings.UseTCP = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_USETCP));
   WritePrivateProfileString(SETTINGS_SECTION, "UseTCP", AppSettings.UseTCP ? "1" : "0", SETTINGS_FILE);
-  AppSettings.UseNTP = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_NTP));
-  WritePrivateProfileString(SETTINGS_SECTION, "UseNTP", AppSettings.UseNTP ? "1" : "0", SETTINGS_FILE);
   AppSettings.UpdateSysTime = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_SETCLOCK));
   WritePrivateProfileString(SETTINGS_SECTION, "UpdateSysTime", AppSettings.UpdateSysTime ? "1" : "0", SETTINGS_FILE);
   WritePrivateProfileString(SETTINGS_SECTION, "TimeServer", AppSettings.HostName, SETTINGS_FILE);
@@ -99,6 +97,8 @@ static void SaveSetup(HWND dlg) {
   WritePrivateProfileString(SETTINGS_SECTION, "UDPRetry", text, SETTINGS_FILE);
   GetDlgItemText(dlg, IDC_UDPTIMEOUT, text, sizeof text);
   WritePrivateProfileString(SETTINGS_SECTION, "UDPTimeout", text, SETTINGS_FILE);
+  AppSettings.UseNTP = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_NTP));
+  WritePrivateProfileString(SETTINGS_SECTION, "UseNTP", AppSettings.UseNTP ? "1" : "0", SETTINGS_FILE);
 }
 
 BOOL HOSTDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

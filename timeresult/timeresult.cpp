@@ -111,14 +111,16 @@ static void SecondsText(int64_t ms, BOOL sign, LPSTR out) {
   wsprintf(out, "%s%ld.%03d", prefix, static_cast<LONG>(whole), static_cast<int>(magnitude % 1000));
 }
 
-// Four letters at stratum 1 (unprintable bytes as '?'), a dotted address above.
+// Up to four letters at stratum 1 (to the first NUL, unprintable bytes as
+// '?'), a dotted address above.
 static void ReferenceText(const NTPRESULT* r, LPSTR out) {
   if (r->stratum == 1) {
-    for (int i = 0; i < 4; ++i)
-      out[i] = (r->refid[i] >= 0x20 && r->refid[i] < 0x7F) ? static_cast<char>(r->refid[i]) : '?';
-    out[4] = '\0';
-    INT16 n = static_cast<INT16>(lstrlen(out));
-    while (n > 0 && out[n - 1] == ' ') out[--n] = '\0';
+    int n = 0;
+    while (n < 4 && r->refid[n] != 0) {
+      out[n] = (r->refid[n] >= 0x20 && r->refid[n] < 0x7F) ? static_cast<char>(r->refid[n]) : '?';
+      ++n;
+    }
+    out[n] = '\0';
     return;
   }
   wsprintf(out, "%d.%d.%d.%d", r->refid[0], r->refid[1], r->refid[2], r->refid[3]);
