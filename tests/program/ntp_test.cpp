@@ -14,6 +14,7 @@
 #include "net/ntp.h"
 #include "ntpfixture.h"
 #include "settings/settings.h"
+#include "shell/history.h"
 #include "shell/shell.h"
 #include "w16socktest.h"
 #include "zotar.h"
@@ -261,6 +262,44 @@ TEST(NtpMeasureTest, OffsetAndDelay) {
   NtpMeasure(5000, 3030, 3030, 5040, &offset, &delay);
   EXPECT_EQ(offset, -1990);
   EXPECT_EQ(delay, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// Setup with NTP checked: Use TCP grayed, the UDP boxes enabled, the choice
+// saved, and Open asks the NTP server.
+TEST_F(NtpTest, SetupWithNtpCheckedAsksTheNtpServer) {
+  Serve({Sound()});
+  WriteSettings("[Pellaro]\nTimeServer=127.0.0.1\nUseTCP=1\nUpdateSysTime=1\n");
+  bool tcp_before = false, udp_before = true, tcp_after = true, udp_after = false;
+  screen().Menu(IDM_SETUP);
+  screen().Then([&] {
+    tcp_before = screen().Control(IDC_USETCP).enabled;
+    udp_before = screen().Control(IDC_UDPTIMEOUT).enabled;
+  });
+  screen().Click(IDC_NTP);
+  screen().Then([&] {
+    tcp_after = screen().Control(IDC_USETCP).enabled;
+    udp_after = screen().Control(IDC_UDPTIMEOUT).enabled && screen().Control(IDC_UDPRETRY).enabled;
+  });
+  screen().Click(IDC_OPEN);
+  screen().Until([] { return QueryBusy == 0 && HostHistory[0][0] != '\0'; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(tcp_before);
+  EXPECT_FALSE(udp_before);
+  EXPECT_FALSE(tcp_after) << "NTP runs over UDP";
+  EXPECT_TRUE(udp_after) << "the UDP boxes drive the re-sends";
+  std::string file = ReadSettings();
+  EXPECT_NE(file.find("\nUseNTP=1\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\nUseTCP=1\n"), std::string::npos) << "the TCP choice is kept for later";
+  EXPECT_EQ(w16test::SimSetsMs(), std::vector<int64_t>{kServerMs});
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), kOffsetLine);
+  EXPECT_TRUE(screen().Boxes().empty());
 }
 
 }  // namespace
