@@ -3,9 +3,10 @@
 // as a TCP stream or as a UDP datagram. Properties:
 // - the query ends, and ends with exactly one report: either the time (and,
 //   when asked, the clock set to it) or one message box;
-// - four bytes of a nonzero time are reported as that time: the clock set
-//   to it with the correction, or the difference from the clock shown;
-//   anything else is no time;
+// - four bytes or more are reported as the time of the first four, read by
+//   their era (0 is the second of the 2036 wrap): the clock set to it with
+//   the correction, or the difference from the clock shown; fewer are no
+//   time;
 // - nothing is left behind: no socket, no timer, no lookup.
 
 #include <cstring>
@@ -29,6 +30,7 @@ namespace fuzz {
 namespace {
 
 constexpr int64_t kEpochOffset = 2208988800LL;
+constexpr int64_t kEpochToWrap = 4294967296LL - kEpochOffset;  // 1970 to the count's wrap in 2036
 constexpr int kWatchdogSeconds = 30;
 
 ReplyServer& Server() {
@@ -159,18 +161,20 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
   // slow to answer (the simulated clock runs on once nothing happens for a
   // while): then a time-out is a fair report too.
   bool waited = elapsed >= kWatchdogSeconds;
-  bool four = tcp ? bytes.size() >= 4 : bytes.size() == 4;
+  // Four bytes or more, over either transport: the first four are the time.
+  bool four = bytes.size() >= 4;
   uint32_t value = four ? (uint32_t{static_cast<uint8_t>(bytes[0])} << 24) |
                               (uint32_t{static_cast<uint8_t>(bytes[1])} << 16) |
                               (uint32_t{static_cast<uint8_t>(bytes[2])} << 8) | static_cast<uint8_t>(bytes[3])
                         : 0;
   if (reset || waited) return;
-  if (value == 0) {
+  if (!four) {
     FUZZ_CHECK(boxes.size() == 1 && time_lines + set_lines == 0, "no time, yet no box; " + what);
     return;
   }
-  auto server_time = static_cast<int32_t>(value - static_cast<uint32_t>(kEpochOffset));
-  auto corrected = static_cast<int32_t>(static_cast<uint32_t>(server_time) + static_cast<uint32_t>(correction));
+  // The era of the 32-bit count: below 1970's value it counts from the wrap.
+  int64_t server_time = value >= kEpochOffset ? value - kEpochOffset : value + kEpochToWrap;
+  int64_t corrected = server_time + correction;
   if (update && corrected >= 315532800) {  // 1980-01-01 in GMT
     FUZZ_CHECK(boxes.empty() && sets.size() == 1 && sets[0] == corrected,
                "the clock was not set to " + std::to_string(corrected) + "; " + what);
@@ -184,10 +188,9 @@ void CheckQuery(const Mode& m, const Query& q, const std::string& which) {
   }
   FUZZ_CHECK(time_lines == 1, "the time is not reported; " + what);
   // The difference from the clock, at some moment of the query.
-  long shown_difference = std::atol(difference.c_str() + std::strlen("The difference is "));
-  auto earliest = static_cast<int32_t>(static_cast<uint32_t>(q.start) - static_cast<uint32_t>(server_time));
-  auto spread = static_cast<uint32_t>(static_cast<int32_t>(shown_difference)) - static_cast<uint32_t>(earliest);
-  FUZZ_CHECK(spread <= static_cast<uint32_t>(std::max<int64_t>(elapsed, 0)),
+  long long shown_difference = std::atoll(difference.c_str() + std::strlen("The difference is "));
+  int64_t earliest = q.start - server_time;
+  FUZZ_CHECK(shown_difference >= earliest && shown_difference - earliest <= std::max<int64_t>(elapsed, 0),
              "difference " + std::to_string(shown_difference) + ", not " + std::to_string(earliest) + "; " + what);
 }
 

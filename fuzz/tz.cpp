@@ -108,14 +108,15 @@ void CheckLocal(w16crt::time_t t) {
                          "\n";
   FUZZ_CHECK(text == expected, "asctime \"" + text + "\" at " + when);
 
-  // Setting the (simulated) clock: refused before 1980 local, else it
-  // holds the time set.
+  // Setting the (simulated) clock: refused outside the local years 1980 to
+  // 2107, else it holds the time set.
   // A fresh simulated clock each time, so its record of sets stays small.
   w16test::UseSimulatedClock(kClockStart);
   FUZZ_CHECK(w16test::ClockIsSimulated(), "the real clock is in use");
   int r = w16crt::stime(&t);
-  if (year < 1980) {
-    FUZZ_CHECK(r == -1 && w16crt::stime_error() != 0 && w16test::SimCalendar() == kClockStart, "set before 1980");
+  if (year < 1980 || year > 2107) {
+    FUZZ_CHECK(r == -1 && w16crt::stime_error() != 0 && w16test::SimCalendar() == kClockStart,
+               "set outside 1980 to 2107 at " + when);
   } else {
     FUZZ_CHECK(r == 0 && w16test::SimCalendar() == t, "set at " + when);
     FUZZ_CHECK(w16crt::time(nullptr) == t, "time() after setting at " + when);
@@ -144,6 +145,7 @@ void CheckFormat(w16crt::time_t t, const std::string& format) {
 
 void Tz(const uint8_t* data, size_t size) {
   Input in(data, size);
+  // Any time of the 32-bit count, 1970 to 2106.
   auto t = static_cast<w16crt::time_t>(in.Uint32());
   uint8_t unset = in.Byte();
   std::string rest = in.Rest();
@@ -155,8 +157,8 @@ void Tz(const uint8_t* data, size_t size) {
   CheckZone(unset == 0xFF ? std::string() : tz);
   CheckLocal(t);
   // Either side of the time too: the round trip around a change of rule.
-  CheckLocal(static_cast<w16crt::time_t>(static_cast<uint32_t>(t) + 3600u));
-  CheckLocal(static_cast<w16crt::time_t>(static_cast<uint32_t>(t) - 1u));
+  CheckLocal(t + 3600);
+  CheckLocal(t - 1);
   if (!format.empty()) CheckFormat(t, format);
 }
 

@@ -9,6 +9,10 @@
 #include "timeresult/timeresult.h"
 #include "zotar.h"
 
+// The reply as it comes in: over TCP its four bytes may take several reads.
+static BYTE ReplyBytes[4];
+static INT16 ReplyCount;
+
 static void LogLine(LPCSTR format, int value) {
   HDC dc = GetDC(MainWindow);
   LogPrint(dc, -1, 0, format, value);
@@ -37,6 +41,7 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
 
+  ReplyCount = 0;
   HDC dc;
   if (AppSettings.UseTCP) {
     dc = GetDC(MainWindow);
@@ -92,8 +97,15 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
       FinishQuery();
       return 0;
     }
-    BYTE reply[4];
-    int count = recv(TimeSocket, reinterpret_cast<char*>(reply), sizeof reply, 0);
+    // A further read after the reply is read and dropped.
+    BOOL waiting = QueryState == QS_TCPWAIT || QueryState == QS_UDPWAIT;
+    BYTE later[4];
+    BYTE* into = waiting ? ReplyBytes + ReplyCount : later;
+    int room = waiting ? 4 - ReplyCount : 4;
+    int count = recv(TimeSocket, reinterpret_cast<char*>(into), room, 0);
+    // A datagram longer than the buffer has filled it: like a longer TCP
+    // reply, its first four bytes are the time (inetd servers send eight).
+    if (count == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) count = room;
     if (count == SOCKET_ERROR) {
       TimeValue = 0;
       int recv_error = WSAGetLastError();
@@ -113,12 +125,24 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
       FinishQuery();
       return 0;
     }
-    if (QueryState == QS_TCPWAIT || QueryState == QS_UDPWAIT) {
+    if (waiting) {
+      ReplyCount = static_cast<INT16>(ReplyCount + count);
+      if (QueryState == QS_TCPWAIT && count > 0 && ReplyCount < 4) {
+        // Part of the time: the rest comes in later reads, or the peer's
+        // close ends the reply short. The watchdog still runs.
+        if (!SelectData(TimeSocket)) {
+          QueryState = QS_FAILED;
+          ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+          FinishQuery();
+        }
+        return 0;
+      }
       QueryState = QS_RECEIVED;
+      TimeReceived = ReplyCount == 4;
       DWORD network = 0;
       BYTE* to = reinterpret_cast<BYTE*>(&network);
-      for (int i = 0; i < 4; ++i) to[i] = reply[i];
-      TimeValue = count == 4 ? ntohl(network) : 0;
+      for (int i = 0; i < 4; ++i) to[i] = ReplyBytes[i];
+      TimeValue = TimeReceived ? ntohl(network) : 0;
     }
     if (!SelectData(TimeSocket)) {
       QueryState = QS_FAILED;
@@ -136,8 +160,12 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     }
     if (QueryState == QS_CLOSING) return 0;
     CloseTimeSocket(TimeSocket);
-    if (AppSettings.UseNTP) ReportNtpTime(NtpReceived ? &NtpResult : nullptr);
-    else ReportTime(TimeValue);
+    if (AppSettings.UseNTP)
+      ReportNtpTime(NtpReceived ? &NtpResult : nullptr);
+    else if (TimeReceived)
+      ReportTime(TimeValue);
+    else
+      ReportNoTime();
     LogFinish();
     FinishQuery();
     return 0;

@@ -33,6 +33,7 @@ extern INT16 TimerSeconds;
 extern INT16 WatchdogSeconds;
 extern LONG CorrectionSeconds;
 extern DWORD TimeValue;
+extern BOOL TimeReceived;  // all four bytes of the time came: 0 is a time too
 extern WORD ServicePort;
 extern char QueryHost[65];
 extern char LookupBuffer[MAXGETHOSTSTRUCT];

@@ -9,6 +9,7 @@ INT16 TimerSeconds;
 INT16 WatchdogSeconds;
 LONG CorrectionSeconds;
 DWORD TimeValue;
+BOOL TimeReceived;
 WORD ServicePort;
 char QueryHost[65];
 alignas(8) char LookupBuffer[MAXGETHOSTSTRUCT];  // read as a servent or hostent

@@ -45,6 +45,7 @@ BOOL CreateNetWindow(HWND main_window, INT16 tcp_timeout, INT16, INT16) {
   WatchdogSeconds = tcp_timeout > 65 ? 65 : tcp_timeout;
   TimerSeconds = 0;
   TimeValue = 0;
+  TimeReceived = FALSE;
   TimeSocket = INVALID_SOCKET;
   LookupTask = 0;
   NetWindow = CreateWindow("Veskorn.NetWindow", nullptr, WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -82,6 +83,7 @@ LRESULT OnAutoStart(HWND, UINT, WPARAM, LPARAM) {
 void StartQuery(LPCSTR host) {
   CorrectionSeconds = AppSettings.CorrectionText[0] ? atol(AppSettings.CorrectionText) : 0;
   TimeValue = 0;
+  TimeReceived = FALSE;
   NtpReset();
   // NTP runs over UDP: every step from here takes the UDP road.
   if (AppSettings.UseNTP) AppSettings.UseTCP = 0;

@@ -4,10 +4,13 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev libxcursor-dev libxinerama-dev
           libx11-dev xvfb xdotool xclip x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
-          procps netbase strace
+          procps netbase strace iproute2
           desktop-file-utils appstream man-db lintian dpkg-dev file
           twm
           clang libclang-rt-14-dev)  # the fuzz targets: clang and its libFuzzer and sanitizer run times
+
+# Time servers that are only unpacked, never installed as services.
+bash "$(dirname "$0")/fetch-peers.sh" || true
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,17 +27,28 @@ static void FormatTime(time_t t) {
   }
 }
 
-// value - 2,208,988,800 + correction, modulo 2^32, read as signed.
-static time_t CalendarTime(DWORD value, LONG correction) {
-  return static_cast<time_t>(value - SECONDS_1900_TO_1970 + static_cast<DWORD>(correction));
+time_t ServerCalendarTime(DWORD value) {
+  if (value >= SECONDS_1900_TO_1970) return static_cast<time_t>(value - SECONDS_1900_TO_1970);
+  return SECONDS_1970_TO_WRAP + static_cast<time_t>(value);
 }
 
-// 32-bit difference read as signed.
-static LONG Difference(time_t now, time_t t) {
-  return static_cast<LONG>(static_cast<DWORD>(now) - static_cast<DWORD>(t));
+// A whole number of seconds in signed decimal, no leading zeros. The
+// difference of two 64-bit times outgrows wsprintf's 32-bit %ld.
+static void FormatSeconds(LPSTR out, time_t seconds) {
+  char digits[24];
+  INT16 count = 0;
+  // Negative digit by digit, so the most negative number needs no special case.
+  time_t rest = seconds < 0 ? seconds : -seconds;
+  do {
+    digits[count++] = static_cast<char>('0' - rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (seconds < 0) *out++ = '-';
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
 }
 
-static void ReportNoTime() {
+void ReportNoTime() {
   LoadString(AppInstance, IDS_NOTIME, TimeText, sizeof TimeText);
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBox(MainWindow, TimeText, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
@@ -60,19 +71,16 @@ static void ShowSetFailure(LPSTR message, int size) {
 }
 
 void ReportTime(DWORD value) {
-  if (value == 0) {
-    ReportNoTime();
-    return;
-  }
-
   tzset();
-  time_t t = CalendarTime(value, CorrectionSeconds);
+  time_t t = ServerCalendarTime(value) + CorrectionSeconds;
   BOOL clock_set = FALSE;
   if (AppSettings.UpdateSysTime) clock_set = stime(&t) == 0;
   // A clock left as it was is reported against the server's own time.
-  if (!clock_set) t = static_cast<time_t>(static_cast<DWORD>(t) - static_cast<DWORD>(CorrectionSeconds));
+  if (!clock_set) t -= CorrectionSeconds;
   time_t now = time(nullptr);
   FormatTime(t);
+  char difference[24];
+  FormatSeconds(difference, now - t);
 
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
@@ -85,7 +93,7 @@ void ReportTime(DWORD value) {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
     LogPrint(dc, -1, 0, "Time from host using %s/IP = %s", AppSettings.UseTCP ? "TCP" : "UDP", TimeText);
   }
-  LogPrint(dc, -1, 0, "The difference is %0ld seconds", Difference(now, t));
+  LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
   ReleaseDC(MainWindow, dc);
   // The time came and is reported; a refused clock setting has its own box
   // and line, and does not make the query a failure.
@@ -94,21 +102,17 @@ void ReportTime(DWORD value) {
 
 static int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
-// Milliseconds to whole seconds, halves away from zero, within a LONG.
-static LONG RoundSeconds(int64_t ms) {
-  int64_t s = ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000);
-  if (s > 2147483647LL) return 2147483647L;
-  if (s < -2147483647LL) return -2147483647L;
-  return static_cast<LONG>(s);
-}
+// Milliseconds to whole seconds, halves away from zero.
+static time_t RoundSeconds(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000); }
 
 // Seconds with three decimals, signed when `sign` ("+1.250", "-0.004").
+// The times measured lie within two eras, so -ms cannot overflow.
 static void SecondsText(int64_t ms, BOOL sign, LPSTR out) {
-  uint64_t magnitude = ms < 0 ? static_cast<uint64_t>(-(ms + 1)) + 1 : static_cast<uint64_t>(ms);
-  uint64_t whole = magnitude / 1000;
-  if (whole > 2147483647u) whole = 2147483647u;
-  LPCSTR prefix = ms < 0 ? "-" : (sign ? "+" : "");
-  wsprintf(out, "%s%ld.%03d", prefix, static_cast<LONG>(whole), static_cast<int>(magnitude % 1000));
+  int64_t magnitude = ms < 0 ? -ms : ms;
+  if (ms < 0) *out++ = '-';
+  else if (sign) *out++ = '+';
+  FormatSeconds(out, magnitude / 1000);
+  wsprintf(out + lstrlen(out), ".%03d", static_cast<int>(magnitude % 1000));
 }
 
 // Up to four letters at stratum 1 (to the first NUL, unprintable bytes as
@@ -140,7 +144,9 @@ void ReportNtpTime(const NTPRESULT* result) {
   if (AppSettings.UpdateSysTime) clock_set = stime_ms(t) == 0;
   if (!clock_set) t = server;
   int64_t now = time_ms();
-  FormatTime(static_cast<time_t>(FloorSeconds(t)));
+  FormatTime(FloorSeconds(t));
+  char difference[24];
+  FormatSeconds(difference, RoundSeconds(now - t));
 
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
@@ -160,7 +166,7 @@ void ReportNtpTime(const NTPRESULT* result) {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
     LogPrint(dc, -1, 0, "Time from host using NTP = %s", TimeText);
   }
-  LogPrint(dc, -1, 0, "The difference is %0ld seconds", RoundSeconds(now - t));
+  LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
   LogPrint(dc, -1, 0, "NTP offset %s s, delay %s s, stratum %d, reference %s", static_cast<LPCSTR>(offset),
            static_cast<LPCSTR>(delay), static_cast<int>(result->stratum), static_cast<LPCSTR>(reference));
   ReleaseDC(MainWindow, dc);

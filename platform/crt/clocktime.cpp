@@ -38,14 +38,14 @@ int FailWithErrno(int error) {
   return Fail(error, std::strerror(error));
 }
 
-// The computer's clock holds no date before 1980-01-01 00:00:00 local time.
+// The computer's clock holds local dates of the years 1980 to 2107.
 constexpr int kFirstClockYear = 1980;
+constexpr int kLastClockYear = 2107;
 
 }  // namespace
 
 time_t time(time_t* out) {
-  // Modulo 2^32, as a 32-bit calendar time would run on.
-  time_t now = static_cast<time_t>(static_cast<uint32_t>(w16::TheClock().Calendar()));
+  time_t now = w16::TheClock().Calendar();
   if (out) *out = now;
   return now;
 }
@@ -57,6 +57,7 @@ int SetClock(time_t seconds, int64_t ms, bool whole_seconds) {
   tm local;
   LocalTime(seconds, &local);
   if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
+  if (local.tm_year + 1900 > kLastClockYear) return Fail(EINVAL, "The time is after 2107.");
   int error = 0;
   if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
   error = whole_seconds ? w16::TheClock().SetCalendar(seconds) : w16::TheClock().SetCalendarMs(ms);
@@ -84,10 +85,7 @@ int64_t time_ms() { return w16::TheClock().CalendarMs(); }
 
 int stime_ms(int64_t ms) {
   ForgetFailureOnReset();
-  int64_t seconds = FloorSeconds(ms);
-  // A time the calendar time cannot hold is no time to set.
-  if (static_cast<time_t>(seconds) != seconds) return Fail(EINVAL, "The time is out of range.");
-  return SetClock(static_cast<time_t>(seconds), ms, false);
+  return SetClock(FloorSeconds(ms), ms, false);
 }
 
 int stime_error() { return LastFailure().error; }

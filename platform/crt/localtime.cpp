@@ -9,6 +9,10 @@ namespace w16crt {
 namespace {
 
 constexpr int64_t kDay = 86400;
+// 9999-12-31 23:59:59, the last local time shown: four-digit years only.
+constexpr int64_t kLastLocal = 253402300799;
+// Days in 400 Gregorian years, a whole number of weeks.
+constexpr int64_t kDaysIn400Years = 146097;
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -34,6 +38,8 @@ void Breakdown(int64_t seconds, tm* out) {
   out->tm_wday = static_cast<int>((days + 4) % 7);  // 1970-01-01 was a Thursday
 
   int year = 1970;
+  year += static_cast<int>(days / kDaysIn400Years) * 400;
+  days %= kDaysIn400Years;
   while (days >= (IsLeap(year) ? 366 : 365)) {
     days -= IsLeap(year) ? 366 : 365;
     ++year;
@@ -82,11 +88,14 @@ bool InDaylightSaving(const tm& standard) {
 
 void LocalTime(time_t t, tm* out) {
   tzset();
-  int64_t local = static_cast<int64_t>(t) - timezone;
+  // Both bounds keep the arithmetic well inside 64 bits.
+  int64_t local = t < -kLastLocal ? -kLastLocal : t > kLastLocal ? kLastLocal : t;
+  local -= timezone;
   if (local < 0) local = 0;  // no local time before 1970
+  if (local > kLastLocal) local = kLastLocal;
   Breakdown(local, out);
   if (daylight && InDaylightSaving(*out)) {
-    Breakdown(local + 3600, out);
+    Breakdown(local + 3600 > kLastLocal ? kLastLocal : local + 3600, out);
     out->tm_isdst = 1;
   }
 }

@@ -2,7 +2,8 @@
 // 16-bit run time rather than the host C library's: a TZ of the form
 // "EST5EDT" (default "EST" 5 hours west, daylight "EDT"), daylight saving
 // from the first Sunday in April (the last one before 1987) to the last
-// Sunday in October, and no local time before 1970.
+// Sunday in October, and no local time before 1970. Calendar time is
+// 64-bit, so every time from 1970 to 2106 (and on) is held.
 // Program files write `using namespace w16crt;` after their includes; they
 // never include <ctime> or <cstdlib>, so the names do not clash.
 #pragma once
@@ -14,8 +15,8 @@
 
 namespace w16crt {
 
-// Seconds since 1970-01-01 00:00:00 UTC, signed 32-bit.
-typedef int32_t time_t;
+// Seconds since 1970-01-01 00:00:00 UTC, signed 64-bit.
+typedef int64_t time_t;
 
 struct tm {
   int tm_sec;    // 0..59
@@ -43,17 +44,19 @@ time_t time(time_t* out);
 
 // Sets the computer's clock. Returns 0, or -1 when the clock was left as it
 // was: stime_error() then gives the errno value and stime_error_text() the
-// reason. A time whose local date is before 1980 is refused (EINVAL).
+// reason. A time whose local date the computer's clock cannot hold, before
+// 1980 or after 2107 (the DOS date's years), is refused (EINVAL).
 int stime(const time_t* t);
 int stime_error();
+const char* stime_error_text();
 
 // The calendar time and its setting to the millisecond (milliseconds since
 // 1970), with the rules and failures of time and stime.
 int64_t time_ms();
 int stime_ms(int64_t ms);
-const char* stime_error_text();
 
-// Local time by the zone in TZ, in a buffer shared by all calls.
+// Local time by the zone in TZ, in a buffer shared by all calls. A local
+// time before 1970 is its first moment, one after 9999 the last of 9999.
 tm* localtime(const time_t* t);
 
 // Conversions %a %b %d %H %M %S %Y %Z and %%. Returns the number of

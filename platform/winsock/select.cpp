@@ -32,7 +32,18 @@ short WantedEvents(const Socket& s) {
   return events;
 }
 
+// The outcome of a connect, from the error it left. A reset can only end a
+// connection that was made (a refused one ends with WSAECONNREFUSED): the
+// connect succeeded, and the reset is kept for the end of the stream, told
+// after the data that came before it.
+int Settled(Socket& s, int error) {
+  if (error != WSAECONNRESET) return error;
+  s.reset_error = error;
+  return 0;
+}
+
 void ConnectFinished(Socket& s, int error) {
+  error = Settled(s, error);
   s.link = error ? Link::Failed : Link::Connected;
   if ((s.mask & FD_CONNECT) && !s.connect_posted) {
     s.connect_posted = true;
@@ -76,7 +87,7 @@ void Readable(Socket& s) {
       s.paused = true;
       return;
     case Pending::End:
-      PeerEnded(s, 0);
+      PeerEnded(s, s.reset_error);
       return;
     case Pending::Error:
       PeerEnded(s, error);
@@ -142,7 +153,7 @@ void ReadableAgain(Socket& s) {
 void SettleConnect(Socket& s) {
   if (s.link != Link::Connecting || s.mask) return;
   int error = 0;
-  if (SysConnectDone(s.fd, &error)) s.link = error ? Link::Failed : Link::Connected;
+  if (SysConnectDone(s.fd, &error)) s.link = Settled(s, error) ? Link::Failed : Link::Connected;
 }
 
 }  // namespace w16::sock

@@ -136,6 +136,7 @@ int connect(SOCKET handle, const sockaddr* name, int namelen) {
     case WSAEWOULDBLOCK:
       // Done or under way: either way the outcome comes as FD_CONNECT.
       break;
+    case WSAECONNRESET:  // made and reset before connect returned: FD_CONNECT tells a success
     case WSAECONNREFUSED:
     case WSAENETUNREACH:
     case WSAEHOSTUNREACH:
@@ -201,6 +202,8 @@ int recv(SOCKET handle, char* buf, int len, int flags) {
   bool connected_datagram = s->kind == Kind::Datagram && s->link == Link::Connected;
   int e = SysRecv(s->fd, buf, len, flags, s->kind, connected_datagram ? &s->peer : nullptr, &got);
   if (e) return Fail(e);
+  // The end of a stream that was reset is the reset, until FD_CLOSE tells it.
+  if (got == 0 && len > 0 && s->reset_error && !s->close_posted) return Fail(s->reset_error);
   return got;
 }
 

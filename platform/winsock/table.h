@@ -24,6 +24,7 @@ struct Socket {
   bool send_shut = false;
   Peer peer;                 // a connected datagram socket's
   int recv_error = 0;        // a refusal reported to a datagram socket, for the next recv
+  int reset_error = 0;       // a reset met as the connect was settled: the stream's end, after its data
 
   // Selection.
   HWND hwnd = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,18 @@ TEST_F(CrtTest, LocalTimeRules) {
       {nullptr, 820411200, "Sun Dec 31 07:00:00 1995 EST", 0, 18000},
       {"GMT0", INT32_MAX, "Tue Jan 19 03:14:07 2038 GMT", 0, 0},
       {"CET-1CEST", INT32_MAX, "Tue Jan 19 04:14:07 2038 CET", 0, -3600},
+      // Past the 32-bit calendar time, to the end of the 32-bit count since 1900.
+      {"GMT0", INT64_C(2147483648), "Tue Jan 19 03:14:08 2038 GMT", 0, 0},
+      {nullptr, INT64_C(2240000000), "Mon Dec 24 17:13:20 2040 EST", 0, 18000},
+      {nullptr, INT64_C(2225016000), "Wed Jul 04 08:00:00 2040 EDT", 1, 18000},
+      {nullptr, INT64_C(4102444800), "Thu Dec 31 19:00:00 2099 EST", 0, 18000},
+      {nullptr, INT64_C(4118385600), "Sun Jul 04 08:00:00 2100 EDT", 1, 18000},
+      {"GMT0", INT64_C(4107542400), "Mon Mar 01 00:00:00 2100 GMT", 0, 0},  // 2100 is no leap year
+      {nullptr, INT64_C(4294967295), "Sun Feb 07 01:28:15 2106 EST", 0, 18000},
+      // The far ends of 64 bits: the first moment of 1970, the last of 9999.
+      {nullptr, INT64_MIN, "Thu Jan 01 00:00:00 1970 EST", 0, 18000},
+      {"GMT0", INT64_MAX, "Fri Dec 31 23:59:59 9999 GMT", 0, 0},
+      {"CET-1CEST", INT64_MAX, "Fri Dec 31 23:59:59 9999 CET", 0, -3600},
   };
   for (const LocalCase& c : cases) {
     SCOPED_TRACE(std::string(c.tz ? c.tz : "(unset)") + " at " + std::to_string(c.t));
@@ -128,6 +141,61 @@ TEST_F(CrtTest, LocalTimeRules) {
     EXPECT_EQ(Shown(c.t), c.shown);
     EXPECT_EQ(w16crt::localtime(&c.t)->tm_isdst, c.isdst);
     EXPECT_EQ(w16crt::timezone, c.west);
+  }
+}
+
+// The same rules written as POSIX TZ rules for the host C library, which
+// computes them on its own: daylight saving from 02:00 standard time on the
+// first Sunday in April (the last one before 1987) until 02:00 standard,
+// 03:00 daylight, on the last Sunday in October.
+struct HostRuleCase {
+  const char* tz;
+  const char* host_from_1987;
+  const char* host_before_1987;
+};
+
+TEST_F(CrtTest, DaylightSavingAgreesWithTheHostLibraryFrom1970To2106) {
+  const HostRuleCase cases[] = {
+      {nullptr, "EST5EDT,M4.1.0/2,M10.5.0/3", "EST5EDT,M4.5.0/2,M10.5.0/3"},
+      {"PST8PDT", "PST8PDT,M4.1.0/2,M10.5.0/3", "PST8PDT,M4.5.0/2,M10.5.0/3"},
+      {"CET-1CEST", "CET-1CES,M4.1.0/2,M10.5.0/3", "CET-1CES,M4.5.0/2,M10.5.0/3"},
+  };
+  // Each hour of the weeks where the rule changes, and the second before it.
+  const int64_t kDay = 86400;
+  for (const HostRuleCase& c : cases) {
+    SCOPED_TRACE(c.tz ? c.tz : "(unset)");
+    int wrong = 0;
+    for (int year = 1970; year <= 2106 && wrong < 5; ++year) {
+      setenv("TZ", year < 1987 ? c.host_before_1987 : c.host_from_1987, 1);
+      ::tzset();  // the host library reads TZ here only
+      UseZone(c.tz);
+      std::tm jan1{};
+      jan1.tm_year = year - 1900;
+      jan1.tm_mday = 1;
+      const int64_t year_start = static_cast<int64_t>(::timegm(&jan1));
+      for (int64_t first_day : {int64_t{85}, int64_t{290}}) {  // from late March, from mid-October
+        for (int64_t hour = 0; hour < 24 * 40 && wrong < 5; ++hour) {
+          for (int64_t back : {int64_t{0}, int64_t{1}}) {
+            const int64_t t = year_start + first_day * kDay + hour * 3600 - back;
+            const std::time_t host_t = static_cast<std::time_t>(t);
+            std::tm host{};
+            ASSERT_NE(::localtime_r(&host_t, &host), nullptr);
+            const w16crt::time_t ours_t = t;
+            const w16crt::tm ours = *w16crt::localtime(&ours_t);
+            if (ours.tm_year != host.tm_year || ours.tm_yday != host.tm_yday || ours.tm_mon != host.tm_mon ||
+                ours.tm_mday != host.tm_mday || ours.tm_wday != host.tm_wday || ours.tm_hour != host.tm_hour ||
+                ours.tm_min != host.tm_min || ours.tm_sec != host.tm_sec || ours.tm_isdst != host.tm_isdst) {
+              ++wrong;
+              ADD_FAILURE() << "at " << t << ": ours " << ours.tm_year + 1900 << "-" << ours.tm_mon + 1 << "-"
+                            << ours.tm_mday << " " << ours.tm_hour << ":" << ours.tm_min << ":" << ours.tm_sec
+                            << " dst " << ours.tm_isdst << ", host's " << host.tm_year + 1900 << "-"
+                            << host.tm_mon + 1 << "-" << host.tm_mday << " " << host.tm_hour << ":" << host.tm_min
+                            << ":" << host.tm_sec << " dst " << host.tm_isdst;
+            }
+          }
+        }
+      }
+    }
   }
 }
 
@@ -217,6 +285,7 @@ TEST_F(CrtTest, AsctimeForm) {
       {nullptr, 0, "Thu Jan 01 00:00:00 1970\n"},
       {nullptr, 796806000, "Sun Apr 02 03:00:00 1995\n"},
       {"GMT0", INT32_MAX, "Tue Jan 19 03:14:07 2038\n"},
+      {"GMT0", INT64_C(4294967295), "Sun Feb 07 06:28:15 2106\n"},
   };
   for (const auto& c : cases) {
     UseZone(c.tz);
@@ -258,6 +327,11 @@ TEST_F(CrtTest, TimeReadsTheClock) {
   EXPECT_EQ(stored, 796806000);
   w16test::SimAdvanceMs(2500);
   EXPECT_EQ(w16crt::time(nullptr), 796806002);
+  // Past 2038 and past 2106 the clock reads on, without a wrap.
+  for (int64_t t : {INT64_C(2147483647), INT64_C(2240000000), INT64_C(4294967295), INT64_C(4294967296)}) {
+    w16test::SimSetCalendar(t);
+    EXPECT_EQ(w16crt::time(nullptr), t);
+  }
 }
 
 TEST_F(CrtTest, StimeSetsTheClock) {
@@ -285,6 +359,9 @@ TEST_F(CrtTest, StimeRefusalLeavesTheClockAndSaysWhy) {
       {"before 1980 local", 0, 0, nullptr, 315550799, EINVAL, "The time is before 1980."},
       {"before 1980 in GMT", 0, 0, "GMT0", 315532799, EINVAL, "The time is before 1980."},
       {"before 1970", 0, 0, nullptr, -5, EINVAL, "The time is before 1980."},
+      {"after 2107 in GMT", 0, 0, "GMT0", INT64_C(4354819200), EINVAL, "The time is after 2107."},
+      {"after 2107 local", 0, 0, "CET-1CEST", INT64_C(4354815600), EINVAL, "The time is after 2107."},
+      {"far future", 0, 0, nullptr, INT64_MAX, EINVAL, "The time is after 2107."},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,7 +385,14 @@ TEST_F(CrtTest, StimeAcceptsTheFirstMomentOf1980AndForgetsOldFailures) {
   const struct {
     const char* tz;
     w16crt::time_t t;
-  } cases[] = {{nullptr, 315550800}, {"GMT0", 315532800}, {"CET-1CEST", 315529200}};
+  } cases[] = {{nullptr, 315550800},
+               {"GMT0", 315532800},
+               {"CET-1CEST", 315529200},
+               // The other end: the last second of 2107, and times past the 32-bit ones.
+               {"GMT0", INT64_C(4354819199)},
+               {nullptr, INT64_C(4354837199)},
+               {nullptr, INT64_C(2240000000)},
+               {nullptr, INT64_C(4294967295)}};
   for (const auto& c : cases) {
     UseZone(c.tz);
     w16test::FailNext(w16test::Op::Stime, 1, EPERM);

@@ -1,6 +1,8 @@
 // WSAAsyncSelect against the test server on loopback, through the loop:
 // the exchanges, the failures a connection meets, and Windows' rules for
 // when a notification comes again.
+#include <future>
+
 #include "winsock_support.h"
 
 namespace wstest {
@@ -9,7 +11,22 @@ namespace {
 using rfc868::TcpMode;
 using rfc868::UdpMode;
 
-class SelectTest : public SocketTest {};
+class SelectTest : public SocketTest {
+ protected:
+  // Connects to a peer that sends the time and resets at once, and returns
+  // once the reset has been sent, before the loop has looked at the socket.
+  SOCKET ConnectToTimeThenReset() {
+    auto reset = std::make_shared<std::promise<void>>();
+    rfc868::Options o = TcpOnly(TcpMode::TimeReset);
+    o.on_event = [reset](const std::string& line) {
+      if (line == "tcp reset") reset->set_value();
+    };
+    StartServer(o);
+    SOCKET s = ConnectTcp(FD_CONNECT);
+    EXPECT_EQ(reset->get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    return s;
+  }
+};
 
 TEST_F(SelectTest, TcpExchangeConnectsReadsFourBytesAndCloses) {
   StartServer(TcpOnly());
@@ -86,6 +103,37 @@ TEST_F(SelectTest, ResetConnectionGivesFdCloseWithConnReset) {
   EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
   char buf[80];
   EXPECT_EQ(recv(s, buf, sizeof buf, 0), 0);
+}
+
+// The peer accepts, sends the time and resets before the loop looks at the
+// connect: the handshake was made, so FD_CONNECT tells a success, the data
+// is read, and only then does the reset come, with FD_CLOSE.
+TEST_F(SelectTest, ResetAfterTheTimeBeforeTheConnectIsSeen) {
+  SOCKET s = ConnectToTimeThenReset();
+  ASSERT_TRUE(PumpFor(1));
+  EXPECT_EQ(g_notes[0], Sock(s, FD_CONNECT));
+  ASSERT_EQ(WSAAsyncSelect(s, hwnd, WM_SOCK, FD_READ | FD_CLOSE), 0);
+  ASSERT_TRUE(PumpFor(2));
+  EXPECT_EQ(g_notes[1], Sock(s, FD_READ));
+  char buf[8];
+  ASSERT_EQ(recv(s, buf, sizeof buf, 0), 4);
+  EXPECT_EQ(BigEndian(buf), kValue);
+  ASSERT_TRUE(PumpFor(3));
+  EXPECT_EQ(g_notes[2], Sock(s, FD_CLOSE, WSAECONNRESET));
+  EXPECT_TRUE(PumpUntilQuiet().empty());
+  EXPECT_EQ(recv(s, buf, sizeof buf, 0), 0);  // told once
+}
+
+// The same, with a program that reads before FD_CLOSE is selected: the read
+// that finds the end finds the reset.
+TEST_F(SelectTest, ResetAfterTheTimeIsTheEndOfTheReads) {
+  SOCKET s = ConnectToTimeThenReset();
+  ASSERT_TRUE(PumpFor(1));
+  EXPECT_EQ(g_notes[0], Sock(s, FD_CONNECT));
+  char buf[8];
+  ASSERT_EQ(recv(s, buf, sizeof buf, 0), 4);
+  EXPECT_EQ(recv(s, buf, sizeof buf, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
 }
 
 TEST_F(SelectTest, LongDatagramGivesMsgSizeAndLosesItsRest) {

@@ -38,6 +38,7 @@ void ResetProgramState() {
   WatchdogSeconds = 0;
   CorrectionSeconds = 0;
   TimeValue = 0;
+  TimeReceived = FALSE;
   ServicePort = 0;
   QueryHost[0] = '\0';
   RetryIndex = UdpWait = WaitLeft = 0;

@@ -232,15 +232,30 @@ const MisbehaveCase kMisbehave[] = {
      {"[127.0.0.1]", "Unable to get the time from server."}},
     {"five_tcp_bytes", true, rfc868::TcpMode::Long, rfc868::UdpMode::Time, 5, nullptr, 0,
      {std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"}},
-    {"five_byte_datagram", false, rfc868::TcpMode::Time, rfc868::UdpMode::Bytes, 5,
-     "Error occurred during retrieval!\nWSAEMSGSIZE: Message too long", MB_OK | MB_ICONHAND,
-     {"sending UDP datagram", "Error occurred during retrieval!", "WSAEMSGSIZE: Message too long"}},
+    {"three_of_four_bytes", true, rfc868::TcpMode::Short, rfc868::UdpMode::Time, 3,
+     "Unable to get the time from server.", MB_OK | MB_ICONEXCLAMATION,
+     {"[127.0.0.1]", "Unable to get the time from server."}},
+    {"eight_tcp_bytes", true, rfc868::TcpMode::Long, rfc868::UdpMode::Time, 8, nullptr, 0,
+     {std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"}},
+    // A longer datagram carries the time in its first four bytes, as inetd's
+    // eight-byte reply does.
+    {"five_byte_datagram", false, rfc868::TcpMode::Time, rfc868::UdpMode::Bytes, 5, nullptr, 0,
+     {"sending UDP datagram", std::string("Time from host using UDP/IP = ") + kServerTime,
+      "The difference is 90 seconds"}},
+    {"eight_byte_datagram", false, rfc868::TcpMode::Time, rfc868::UdpMode::Bytes, 8, nullptr, 0,
+     {"sending UDP datagram", std::string("Time from host using UDP/IP = ") + kServerTime,
+      "The difference is 90 seconds"}},
+    {"three_byte_datagram", false, rfc868::TcpMode::Time, rfc868::UdpMode::Bytes, 3,
+     "Unable to get the time from server.", MB_OK | MB_ICONEXCLAMATION,
+     {"sending UDP datagram", "Unable to get the time from server."}},
     {"refused", true, rfc868::TcpMode::Refuse, rfc868::UdpMode::Time, 4,
      "Cannot connect to remote server!\nWSAECONNREFUSED: Connection refused", MB_OK | MB_ICONHAND,
      {"Trying 127.0.0.1...", "Cannot connect to remote server!", "WSAECONNREFUSED: Connection refused"}},
     {"reset", true, rfc868::TcpMode::Reset, rfc868::UdpMode::Time, 4,
      "Cannot connect to remote server!\nWSAECONNRESET: Connection reset by peer", MB_OK | MB_ICONHAND,
      {"Cannot connect to remote server!", "WSAECONNRESET: Connection reset by peer"}},
+    {"time_then_reset", true, rfc868::TcpMode::TimeReset, rfc868::UdpMode::Time, 4, nullptr, 0,
+     {std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"}},
     {"silent_after_connecting", true, rfc868::TcpMode::Hold, rfc868::UdpMode::Time, 4,
      "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out", MB_OK | MB_ICONHAND,
      {"[127.0.0.1]", "Cannot connect to remote server!", "WSAETIMEDOUT: Connection timed out"}},
@@ -279,6 +294,90 @@ TEST_P(MisbehaveTest, ReportsAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, MisbehaveTest, ::testing::ValuesIn(kMisbehave),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A TCP reply that comes in pieces: the bytes are gathered until all four
+// are there.
+struct SplitCase {
+  const char* name;
+  int chunk;
+  int gap_ms;
+};
+
+class SplitReplyTest : public QueryTest, public ::testing::WithParamInterface<SplitCase> {};
+PRINT_CASE_AS_NAME(SplitCase)
+
+TEST_P(SplitReplyTest, GathersTheFourBytes) {
+  const SplitCase& c = GetParam();
+  rfc868::Options o;
+  o.tcp_mode = rfc868::TcpMode::Drip;
+  o.drip_chunk = c.chunk;
+  o.drip_ms = c.gap_ms;  // below the loop's idle grace, so the watchdog does not jump in
+  Serve(o);
+  Settings("UseTCP=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  EXPECT_EQ(log, (std::vector<std::string>{"Resolving 127.0.0.1...", "Trying 127.0.0.1...", "[127.0.0.1]",
+                                           std::string("Time from host using TCP/IP = ") + kServerTime,
+                                           "The difference is 90 seconds"}));
+  EXPECT_EQ(w16test::OpenSockets(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SplitReplyTest,
+                         ::testing::Values(SplitCase{"one_byte_at_a_time", 1, 30}, SplitCase{"two_and_two", 2, 40},
+                                           SplitCase{"three_then_one", 3, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The era of the server's count through the whole query: the value on the
+// wire and the clock in, the log and the clock set out.
+struct EraCase {
+  const char* name;
+  uint32_t value;
+  int64_t clock;
+  bool tcp;
+  std::string shown;
+  std::vector<int64_t> sets;
+};
+
+const EraCase kEra[] = {
+    {"in_2040", 154021504u, INT64_C(2240000000), true, "Mon Dec 24 22:13:20 2040 GMT", {INT64_C(2240000000)}},
+    {"wrap_itself_is_a_time", 0u, INT64_C(2085978496), true, "Thu Feb 07 06:28:16 2036 GMT", {INT64_C(2085978496)}},
+    {"wrap_itself_over_udp", 0u, INT64_C(2085978496), false, "Thu Feb 07 06:28:16 2036 GMT", {INT64_C(2085978496)}},
+    {"first_after_wrap", 1u, INT64_C(2085978497), false, "Thu Feb 07 06:28:17 2036 GMT", {INT64_C(2085978497)}},
+    {"last_before_wrap", 4294967295u, INT64_C(2085978495), true, "Thu Feb 07 06:28:15 2036 GMT",
+     {INT64_C(2085978495)}},
+    {"in_2100", 2016466304u, INT64_C(4102444800), true, "Fri Jan 01 00:00:00 2100 GMT", {INT64_C(4102444800)}},
+    {"last_second", 2208988799u, INT64_C(4294967295), false, "Sun Feb 07 06:28:15 2106 GMT", {INT64_C(4294967295)}},
+};
+
+class EraTest : public QueryTest, public ::testing::WithParamInterface<EraCase> {};
+PRINT_CASE_AS_NAME(EraCase)
+
+TEST_P(EraTest, SetsTheClockToTheTimeOfItsEra) {
+  const EraCase& c = GetParam();
+  rfc868::Options o;
+  o.fixed = true;
+  o.value = c.value;
+  Serve(o);
+  Settings(std::string(c.tcp ? "UseTCP=1\n" : "UseTCP=0\n") + "UpdateSysTime=1\n");
+  screen().Then([&] { w16test::SimSetCalendar(c.clock); });
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "System time set to " + c.shown);
+  EXPECT_EQ(log.back(), "The difference is 0 seconds");
+  EXPECT_EQ(w16test::SimSets(), c.sets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EraTest, ::testing::ValuesIn(kEra),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTest, EmptyReplyAfterAnEarlierTimeStillReportsNoTime) {

@@ -91,8 +91,34 @@ const ReportCase kReportCases[] = {
     {"last_after_wrap", 61505151, 0, 0, 1, 2147483647 - 90,
      {"Time from host using TCP/IP = Mon Jan 18 22:14:07 2038 EST", "The difference is -90 seconds"},
      {}},
-    {"difference_wraps_to_32_bits", 2000000000, 0, 0, 1, 2000000000,
-     {"Time from host using TCP/IP = Thu Jan 01 00:00:00 1970 EST", "The difference is -2085978496 seconds"},
+    // The era rule: below 1970's value the count runs on from its wrap in 2036.
+    {"wrap_itself", 0, 0, 0, 1, 2085978496,
+     {"Time from host using TCP/IP = Thu Feb 07 01:28:16 2036 EST", "The difference is 0 seconds"},
+     {}},
+    {"last_before_wrap", 4294967295u, 0, 0, 1, 2085978495,
+     {"Time from host using TCP/IP = Thu Feb 07 01:28:15 2036 EST", "The difference is 0 seconds"},
+     {}},
+    {"past_32_bit_calendar", 61505152, 0, 0, 1, INT64_C(2147483648) + 90,
+     {"Time from host using TCP/IP = Mon Jan 18 22:14:08 2038 EST", "The difference is 90 seconds"},
+     {}},
+    {"set_in_2040", 154021504, 0, 1, 1, INT64_C(2240000000),
+     {"System time set to Mon Dec 24 17:13:20 2040 EST", "The difference is 0 seconds"},
+     {INT64_C(2240000000)}},
+    {"summer_2040_90_behind", 139037504, 0, 0, 0, INT64_C(2225016000) - 90,
+     {"Time from host using UDP/IP = Wed Jul 04 08:00:00 2040 EDT", "The difference is -90 seconds"},
+     {}},
+    {"set_in_2099", 2016466304, 0, 1, 1, 1700000000,
+     {"System time set to Thu Dec 31 19:00:00 2099 EST", "The difference is 0 seconds"},
+     {INT64_C(4102444800)}},
+    {"set_to_the_last_second", 2208988799u, 0, 1, 1, 1700000000,
+     {"System time set to Sun Feb 07 01:28:15 2106 EST", "The difference is 0 seconds"},
+     {INT64_C(4294967295)}},
+    // Differences past 32 bits, either way.
+    {"clock_in_2106_server_in_1970", kEpoch, 0, 0, 1, INT64_C(4294967295),
+     {"Time from host using TCP/IP = Thu Jan 01 00:00:00 1970 EST", "The difference is 4294967295 seconds"},
+     {}},
+    {"clock_in_1970_server_in_2106", 2208988799u, 0, 0, 1, 0,
+     {"Time from host using TCP/IP = Sun Feb 07 01:28:15 2106 EST", "The difference is -4294967295 seconds"},
      {}},
     {"clock_90_ahead", kJuly1995, 0, 0, 1, 804859200 + 90,
      {"Time from host using TCP/IP = Tue Jul 04 08:00:00 1995 EDT", "The difference is 90 seconds"},
@@ -142,7 +168,7 @@ TEST_F(ReportTimeTest, NoTimeShowsTheBoxThenWritesTheLine) {
     main_window = MainWindow;
     LogReset();
     AppSettings.UpdateSysTime = 1;
-    ReportTime(0);
+    ReportNoTime();
   });
   screen().Then([&] { while_box_open = LogLines(); });
   screen().Answer(IDOK);
@@ -187,10 +213,14 @@ const RefusedCase kRefusedCases[] = {
     {"corrected_before_1980", kEpoch + 315550800, -1, nullptr, "The time is before 1980.",
      {"Unable to set the system time!", "Time from host using TCP/IP = Tue Jan 01 00:00:00 1980 EST",
       "The difference is 489308490 seconds"}},
-    // A negative calendar time, shown as the first moment of 1970.
-    {"before_1970", 2000000000, 0, nullptr, "The time is before 1980.",
+    // Before 1970 local time, shown as the first moment of 1970.
+    {"before_1970", kEpoch + 1000, 0, nullptr, "The time is before 1980.",
      {"Unable to set the system time!", "Time from host using TCP/IP = Thu Jan 01 00:00:00 1970 EST",
-      "The difference is 1013848090 seconds"}},
+      "The difference is 804858290 seconds"}},
+    // A correction that carries the last second of the count past 2107.
+    {"corrected_past_2107", 2208988799u, 60000000, nullptr, "The time is after 2107.",
+     {"Unable to set the system time!", "Time from host using TCP/IP = Sun Feb 07 01:28:15 2106 EST",
+      "The difference is -3490108005 seconds"}},
 };
 
 class RefusedSetTest : public ReportTimeTest, public ::testing::WithParamInterface<RefusedCase> {};
