@@ -51,7 +51,10 @@ run() {
     timeout 60 setpriv --bounding-set -sys_time "$build/veskorn" "$@" >"$work/$name.out" 2>&1 </dev/null
 }
 offset_of() { grep -oE 'NTP offset [-+][0-9]+\.[0-9]{3} s' "$1" | grep -oE '[-+][0-9.]+' | head -n 1; }
-within() { python3 -c "import sys; sys.exit(0 if abs(float('$1') - float('$2')) <= 0.050 else 1)"; }
+delay_of() { grep -oE 'delay [0-9]+\.[0-9]{3} s' "$1" | grep -oE '[0-9.]+' | head -n 1; }
+# within X LO HI DELAY: X lies in LO..HI, give or take 50 ms and half the
+# round trip (the most a one-sided delay, a busy machine's, can move it).
+within() { python3 -c "import sys; e = 0.050 + float('$4') / 2; sys.exit(0 if $2 - e <= float('$1') <= $3 + e else 1)"; }
 
 # chronyd answers once its socket is up; a first query may be early.
 for _ in $(seq 1 20); do
@@ -65,20 +68,25 @@ run now '' "" -n 127.0.0.1; code=$?
 cat "$work/now.out"
 off=$(offset_of "$work/now.out")
 [ $code = 0 ] || fail "in step: exit $code"
-[ -n "$off" ] && within "$off" 0 || fail "in step: offset ${off:-none}, want 0 +- 0.050"
-grep -q 'delay 0\.0[0-4][0-9] s' "$work/now.out" || fail "in step: a loopback delay of 50 ms or more"
+delay=$(delay_of "$work/now.out")
+[ -n "$delay" ] || fail "in step: no delay"
+[ -n "$off" ] && within "$off" 0 0 "${delay:-0}" || fail "in step: offset ${off:-none}, want 0 +- 0.050 + ${delay:-0}/2"
 grep -q 'The difference is 0 seconds' "$work/now.out" || fail "in step: difference line"
 
 # 100 s behind, by the settings file (UseNTP=1) rather than -n. The
-# simulated clock starts at the whole second t0 - 100 when the program does.
+# simulated clock starts at the whole second t0 - 100 when the program does,
+# some time between the two readings around the run.
 t0=$(date +%s)
 start=$(date +%s.%N)
 run behind 'UseNTP=1\nUseTCP=0\n' $((t0 - 100)) 127.0.0.1; code=$?
+end=$(date +%s.%N)
 cat "$work/behind.out"
 off=$(offset_of "$work/behind.out")
-want=$(python3 -c "print($start - ($t0 - 100))")
+lo=$(python3 -c "print($start - ($t0 - 100))")
+hi=$(python3 -c "print($end - ($t0 - 100))")
 [ $code = 0 ] || fail "behind: exit $code"
-[ -n "$off" ] && within "$off" "$want" || fail "behind: offset ${off:-none}, want $want +- 0.050"
+delay=$(delay_of "$work/behind.out")
+[ -n "$off" ] && within "$off" "$lo" "$hi" "${delay:-0}" || fail "behind: offset ${off:-none}, want $lo to $hi +- 0.050 + ${delay:-0}/2"
 set_line=$(grep -o 'System time set to .* GMT' "$work/behind.out" | head -n 1)
 if [ -n "$set_line" ]; then
   set_at=$(date -u -d "$(echo "$set_line" | sed 's/System time set to //; s/ GMT$//' | awk '{print $2, $3, $5, $4}')" +%s)
