@@ -107,7 +107,8 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     // reply, its first four bytes are the time (inetd servers send eight).
     if (count == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) count = room;
     if (count == SOCKET_ERROR) {
-      TimeValue = 0;
+      // TimeValue is left alone: while waiting it is still 0, and after the
+      // reply a failed further read must not undo the time received.
       int recv_error = WSAGetLastError();
       if (recv_error == WSAEWOULDBLOCK) {
         if (!SelectData(TimeSocket)) {
