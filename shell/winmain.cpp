@@ -62,6 +62,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
   } else {
     CommandLineMode = 0;
   }
+  // "-n" with an empty host ("veskorn -n $HOST", HOST unset) would open a
+  // window that a scheduled run has no one to close.
+  if (ntp_option && !CommandLineMode) {
+    MessageBox(0, "The option -n needs a host: veskorn -n HOST [SECONDS]", "Clockwell", MB_OK | MB_ICONHAND);
+    Ctl3dUnregister(AppInstance);
+    return 2;
+  }
   // A script running the query learns from the exit code whether the time
   // came: a command-line run fails unless ReportTime reports one.
   ExitCode = CommandLineMode ? 1 : 0;

@@ -3,6 +3,7 @@
 // sound or faulty on request, one case per kind of reply.
 #include "case_name.h"
 
+#include <errno.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -300,6 +301,41 @@ TEST_F(NtpTest, SetupWithNtpCheckedAsksTheNtpServer) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), kOffsetLine);
   EXPECT_TRUE(screen().Boxes().empty());
+}
+
+// A clock that may not be set: the box says why, the log gives the
+// server's time, the difference and the offset.
+TEST_F(NtpTest, RefusedClockSettingReportsTheServersTime) {
+  Serve({Sound()});
+  WriteSettings("[Pellaro]\nTimeServer=127.0.0.1\nUseNTP=1\nUpdateSysTime=1\n");
+  w16test::SimRefuseSets(EPERM);
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  w16test::SimRefuseSets(0);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, "Unable to set the system time!\nOperation not permitted");
+  std::vector<std::string> tail{"Unable to set the system time!", "Time from host using NTP = Tue Nov 14 22:11:50 2023 GMT",
+                                "The difference is 90 seconds", kOffsetLine};
+  ASSERT_GE(log.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(tail.size()), log.end()), tail);
+}
+
+// "-n" without a host is refused with a box and status 2, never a window
+// left waiting.
+TEST_F(NtpTest, DashNWithoutAHostIsRefused) {
+  for (const char* line : {"-n", "-n   "}) {
+    SCOPED_TRACE(line);
+    Restart();
+    screen().Answer(IDOK);
+    EXPECT_EQ(Run(line), 2);
+    ASSERT_EQ(screen().Boxes().size(), 1u);
+    EXPECT_EQ(screen().Boxes()[0].text, "The option -n needs a host: veskorn -n HOST [SECONDS]");
+    EXPECT_EQ(screen().Boxes()[0].style, static_cast<UINT>(MB_OK | MB_ICONHAND));
+  }
 }
 
 }  // namespace
