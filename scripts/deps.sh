@@ -23,16 +23,3 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# chronyd, the NTP server the end-to-end tests query: the package unpacked
-# into a cache of its own, never installed, so no system service starts.
-# The tests find it there (or an installed chronyd on PATH).
-peers=${CLOCKWELL_PEERS:-${XDG_CACHE_HOME:-$HOME/.cache}/clockwell-peers}
-if ! command -v chronyd >/dev/null && [ ! -x "$peers/chrony/usr/sbin/chronyd" ]; then
-  echo "Unpacking chrony into $peers/chrony"
-  mkdir -p "$peers"
-  dl=$(mktemp -d "$peers/download.XXXXXX"); chmod 755 "$dl"  # readable by apt's own user
-  (cd "$dl" && apt-get download chrony >/dev/null)
-  dpkg-deb -x "$dl"/chrony_*.deb "$peers/chrony"
-  rm -rf "$dl"
-fi

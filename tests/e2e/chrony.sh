@@ -7,9 +7,11 @@
 # with it started 100 s behind; and the time it sets is chronyd's.
 set -u
 build=$1
-peers=${CLOCKWELL_PEERS:-${XDG_CACHE_HOME:-$HOME/.cache}/clockwell-peers}
-chronyd=$(command -v chronyd || echo "$peers/chrony/usr/sbin/chronyd")
-[ -x "$chronyd" ] || { echo "no chronyd (scripts/deps.sh unpacks it into $peers)"; exit 77; }
+source=$2
+# The package unpacked by scripts/fetch-peers.sh, else an installed one.
+chronyd=$source/.peers/chrony/usr/sbin/chronyd
+[ -x "$chronyd" ] || bash "$source/scripts/fetch-peers.sh" >/dev/null 2>&1
+[ -x "$chronyd" ] || chronyd=$(command -v chronyd) || { echo "no chronyd (scripts/fetch-peers.sh unpacks it)"; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "chronyd and the network namespace need root"; exit 77; }
 if [ "${CHRONY_TEST_INNER:-}" != 1 ]; then
   CHRONY_TEST_INNER=1 exec unshare --net bash "$0" "$@"
