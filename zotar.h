@@ -18,6 +18,7 @@
 #define IDC_OPEN 24
 #define IDC_UDPRETRY 25
 #define IDC_UDPTIMEOUT 26
+#define IDC_NTP 27
 #define IDC_UDPRETRYLABEL 30
 #define IDC_UDPTIMEOUTLABEL 31
 
@@ -38,6 +39,17 @@
 #define IDS_BROKENWINSOCK 16
 #define IDS_OLDCTL3D 17
 #define IDS_NOSETTIME 18
+
+// String table: what an NTP reply can be worth besides a time.
+#define IDS_NTPSTRAY 40
+#define IDS_NTPSHORT 41
+#define IDS_NTPMODE 42
+#define IDS_NTPVERSION 43
+#define IDS_NTPKISS 44
+#define IDS_NTPREFUSED 45
+#define IDS_NTPNOTIME 46
+#define IDS_NTPSTRATUM 47
+#define IDS_NTPUNSYNCED 48
 
 // Resource names.
 #define ZOTAR_MENU "ZotarMenu"

@@ -19,6 +19,7 @@ void Tz(const uint8_t* data, size_t size);
 void Wsprintf(const uint8_t* data, size_t size);
 void Reply(const uint8_t* data, size_t size);
 void Replies(const uint8_t* data, size_t size);  // two queries, one after the other
+void NtpReply(const uint8_t* data, size_t size);
 
 // A property does not hold. By default prints `what` and aborts, which
 // libFuzzer reports and saves the input for; the replay test throws instead.

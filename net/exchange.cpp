@@ -3,6 +3,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "net/net.h"
+#include "net/ntp.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "timeresult/timeresult.h"
@@ -52,7 +53,7 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
 
   QueryState = QS_UDPWAIT;
   dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "sending UDP datagram");
+  LogPrint(dc, -1, 0, AppSettings.UseNTP ? "sending NTP request" : "sending UDP datagram");
   ReleaseDC(MainWindow, dc);
   KillTimer(hwnd, QUERY_TIMER);
   ResetRetries();
@@ -67,6 +68,7 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL SendTimeRequest(SOCKET s) {
+  if (AppSettings.UseNTP) return NtpSendRequest(s);
   char request[4] = {'\n', 0, 0, 0};
   return send(s, request, 1, 0) == 1;
 }
@@ -88,6 +90,7 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
 
   WORD event = WSAGETSELECTEVENT(lParam);
   if (event == FD_READ) {
+    if (AppSettings.UseNTP) return OnNtpRead(hwnd);
     if (WSAAsyncSelect(TimeSocket, hwnd, WM_NET_DATA, FD_CLOSE) == SOCKET_ERROR) {
       QueryState = QS_FAILED;
       ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
@@ -158,7 +161,9 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     }
     if (QueryState == QS_CLOSING) return 0;
     CloseTimeSocket(TimeSocket);
-    if (TimeReceived)
+    if (AppSettings.UseNTP)
+      ReportNtpTime(NtpReceived ? &NtpResult : nullptr);
+    else if (TimeReceived)
       ReportTime(TimeValue);
     else
       ReportNoTime();

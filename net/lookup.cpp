@@ -3,6 +3,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "net/net.h"
+#include "net/ntp.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "zotar.h"
@@ -31,14 +32,18 @@ static void LookupFailed() {
 LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   if (wParam != LookupTask) return 0;
   INT16 error = static_cast<INT16>(WSAGETASYNCERROR(lParam));
-  if (error != 0) {
+  if (error == WSANO_DATA && AppSettings.UseNTP) {
+    // A services database without an "ntp" entry: the well-known port.
+    ServicePort = NTP_PORT;
+  } else if (error != 0) {
     LookupFailed();
     ReportError(IDS_NOSERVICE, error);
     FinishQuery();
     return 0;
+  } else {
+    const servent* service = reinterpret_cast<const servent*>(LookupBuffer);
+    ServicePort = ntohs(static_cast<WORD>(service->s_port));
   }
-  const servent* service = reinterpret_cast<const servent*>(LookupBuffer);
-  ServicePort = ntohs(static_cast<WORD>(service->s_port));
 
   DWORD address = inet_addr(QueryHost);
   if (address != INADDR_NONE) {

@@ -3,6 +3,7 @@
 #include "log/log.h"
 #include "messages/messages.h"
 #include "net/net.h"
+#include "net/ntp.h"
 #include "settings/settings.h"
 #include "shell/history.h"
 #include "shell/shell.h"
@@ -83,6 +84,9 @@ void StartQuery(LPCSTR host) {
   CorrectionSeconds = AppSettings.CorrectionText[0] ? atol(AppSettings.CorrectionText) : 0;
   TimeValue = 0;
   TimeReceived = FALSE;
+  NtpReset();
+  // NTP runs over UDP: every step from here takes the UDP road.
+  if (AppSettings.UseNTP) AppSettings.UseTCP = 0;
   TimerSeconds = WatchdogSeconds;
   QueryState = QS_CONNECT;
   lstrcpyn(QueryHost, host, sizeof QueryHost);
@@ -104,8 +108,8 @@ void StartQuery(LPCSTR host) {
   ReleaseDC(MainWindow, dc);
 
   QueryState = QS_SERVICE;
-  LookupTask = WSAAsyncGetServByName(NetWindow, WM_NET_SERVICE, "time", AppSettings.UseTCP ? "tcp" : "udp",
-                                     LookupBuffer, MAXGETHOSTSTRUCT);
+  LookupTask = WSAAsyncGetServByName(NetWindow, WM_NET_SERVICE, AppSettings.UseNTP ? "ntp" : "time",
+                                     AppSettings.UseTCP ? "tcp" : "udp", LookupBuffer, MAXGETHOSTSTRUCT);
   if (LookupTask == 0) {
     // Nothing is pending: the query ends here rather than waiting for a
     // watchdog that may never fire.

@@ -44,7 +44,7 @@ LRESULT OnQueryTimer(HWND hwnd, UINT, WPARAM, LPARAM) {
         break;
       }
       HDC dc = GetDC(MainWindow);
-      LogPrint(dc, -1, 0, "re-sending UDP datagram");
+      LogPrint(dc, -1, 0, AppSettings.UseNTP ? "re-sending NTP request" : "re-sending UDP datagram");
       ReleaseDC(MainWindow, dc);
       if (!SendTimeRequest(TimeSocket)) {
         ReportError(IDS_NOSEND, static_cast<INT16>(WSAGetLastError()));

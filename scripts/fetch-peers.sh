@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 peers=$PWD/.peers
-packages=(inetutils-inetd)  # its internal time service answers UDP with 8 bytes
+packages=(inetutils-inetd  # its internal time service answers UDP with 8 bytes
+          chrony)          # chronyd, an NTP server (run with -x: no clock control)
 mkdir -p "$peers"
 for p in "${packages[@]}"; do
   [ -d "$peers/$p/usr" ] && continue

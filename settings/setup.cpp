@@ -1,5 +1,5 @@
 // The Setup dialog: host, correction, UDP retry count and timeout, TCP or
-// UDP, and clock setting; OK saves, Open saves and starts a query.
+// UDP or NTP, and clock setting; OK saves, Open saves and starts a query.
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -11,6 +11,7 @@ static const DLGITEM16 HostBoxItems[] = {
     {"edit", "", IDC_CORRECTION, 0x50810080, 12, 48, 140, 13},
     {"edit", "", IDC_UDPRETRY, 0x50810000, 12, 76, 8, 13},
     {"edit", "", IDC_UDPTIMEOUT, 0x50810000, 86, 76, 22, 13},
+    {"button", "&NTP", IDC_NTP, 0x50010003, 114, 76, 38, 13},
     {"button", "Use &TCP protocol connection", IDC_USETCP, 0x50010003, 12, 95, 140, 13},
     {"button", "&Modify your system's date && time", IDC_SETCLOCK, 0x50010003, 12, 108, 140, 13},
     {"button", "OK", IDOK, 0x50010001, 11, 125, 40, 14},
@@ -41,6 +42,14 @@ static void EnableUdpControls(HWND dlg, BOOL enable) {
   EnableWindow(GetDlgItem(dlg, IDC_UDPTIMEOUTLABEL), enable);
 }
 
+// NTP runs over UDP: with it checked the TCP box has no say, and the UDP
+// boxes drive its re-sends.
+static void EnableProtocolControls(HWND dlg) {
+  BOOL ntp = IsDlgButtonChecked(dlg, IDC_NTP) != 0;
+  EnableWindow(GetDlgItem(dlg, IDC_USETCP), !ntp);
+  EnableUdpControls(dlg, ntp || IsDlgButtonChecked(dlg, IDC_USETCP) == 0);
+}
+
 static void InitSetup(HWND dlg) {
   SetDlgItemText(dlg, IDC_HOST, AppSettings.HostName);
   SetDlgItemText(dlg, IDC_CORRECTION, AppSettings.CorrectionText);
@@ -52,7 +61,8 @@ static void InitSetup(HWND dlg) {
       static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UpdateSysTime", 0, SETTINGS_FILE));
   CheckDlgButton(dlg, IDC_SETCLOCK, AppSettings.UpdateSysTime ? 1 : 0);
   EnableWindow(GetDlgItem(dlg, IDC_OPEN), AppSettings.HostName[0] != '\0');
-  EnableUdpControls(dlg, AppSettings.UseTCP == 0);
+  CheckDlgButton(dlg, IDC_NTP, AppSettings.UseNTP ? 1 : 0);
+  EnableProtocolControls(dlg);
   char stored[65];
   GetPrivateProfileString(SETTINGS_SECTION, "TimeServer", AppSettings.HostName, stored, sizeof stored, SETTINGS_FILE);
   lstrcpy(AppSettings.HostName, stored);
@@ -87,6 +97,8 @@ static void SaveSetup(HWND dlg) {
   WritePrivateProfileString(SETTINGS_SECTION, "UDPRetry", text, SETTINGS_FILE);
   GetDlgItemText(dlg, IDC_UDPTIMEOUT, text, sizeof text);
   WritePrivateProfileString(SETTINGS_SECTION, "UDPTimeout", text, SETTINGS_FILE);
+  AppSettings.UseNTP = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_NTP));
+  WritePrivateProfileString(SETTINGS_SECTION, "UseNTP", AppSettings.UseNTP ? "1" : "0", SETTINGS_FILE);
 }
 
 BOOL HOSTDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -113,11 +125,10 @@ BOOL HOSTDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             EnableWindow(GetDlgItem(dlg, IDC_OPEN), SendMessage(box, WM_GETTEXTLENGTH, 0, 0) != 0);
           }
           return TRUE;
-        case IDC_USETCP: {
-          HWND box = GetDlgItem(dlg, IDC_USETCP);
-          EnableUdpControls(dlg, SendMessage(box, BM_GETCHECK, 0, 0) == 0);
+        case IDC_USETCP:
+        case IDC_NTP:
+          EnableProtocolControls(dlg);
           return TRUE;
-        }
         default:
           return FALSE;
       }

@@ -25,6 +25,20 @@ static void InitializationFailed(HWND owner) {
   Ctl3dUnregister(AppInstance);
 }
 
+// A leading "-n" asks an NTP server; returns the text behind it. (Until the
+// command line has options of its own, this one is taken here.)
+static LPSTR TakeNtpOption(LPSTR line, BOOL* ntp) {
+  *ntp = FALSE;
+  if (!line) return line;
+  LPSTR p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (p[0] == '-' && p[1] == 'n' && (p[2] == '\0' || p[2] == ' ' || p[2] == '\t')) {
+    *ntp = TRUE;
+    return p + 2;
+  }
+  return line;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command) {
   AppInstance = instance;
 
@@ -40,11 +54,20 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     return 0;
   }
 
+  BOOL ntp_option;
+  command_line = TakeNtpOption(command_line, &ntp_option);
   if (ParseCommandLine(command_line)) {
     CommandLineMode = 1;
     show_command = SW_SHOWMINNOACTIVE;
   } else {
     CommandLineMode = 0;
+  }
+  // "-n" with an empty host ("veskorn -n $HOST", HOST unset) would open a
+  // window that a scheduled run has no one to close.
+  if (ntp_option && !CommandLineMode) {
+    MessageBox(0, "The option -n needs a host: veskorn -n HOST [SECONDS]", "Clockwell", MB_OK | MB_ICONHAND);
+    Ctl3dUnregister(AppInstance);
+    return 2;
   }
   // A script running the query learns from the exit code whether the time
   // came: a command-line run fails unless ReportTime reports one.
@@ -53,6 +76,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
   if (!CreateFrameWindow(AppInstance, show_command)) {
     InitializationFailed(MainWindow);
     return ExitCode;
+  }
+  if (ntp_option) {
+    AppSettings.UseNTP = 1;
+    AppSettings.UseTCP = 0;
   }
 
   int error = WSAStartup(0x0101, &WinsockData);

@@ -4,6 +4,7 @@
 
 #include "log/log.h"
 #include "net/net.h"
+#include "net/ntp.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "w16crt.h"
@@ -96,5 +97,78 @@ void ReportTime(DWORD value) {
   ReleaseDC(MainWindow, dc);
   // The time came and is reported; a refused clock setting has its own box
   // and line, and does not make the query a failure.
+  ExitCode = 0;
+}
+
+static int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+// Milliseconds to whole seconds, halves away from zero.
+static time_t RoundSeconds(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000); }
+
+// Seconds with three decimals, signed when `sign` ("+1.250", "-0.004").
+// The times measured lie within two eras, so -ms cannot overflow.
+static void SecondsText(int64_t ms, BOOL sign, LPSTR out) {
+  int64_t magnitude = ms < 0 ? -ms : ms;
+  if (ms < 0) *out++ = '-';
+  else if (sign) *out++ = '+';
+  FormatSeconds(out, magnitude / 1000);
+  wsprintf(out + lstrlen(out), ".%03d", static_cast<int>(magnitude % 1000));
+}
+
+// Up to four letters at stratum 1 (to the first NUL, unprintable bytes as
+// '?'), a dotted address above.
+static void ReferenceText(const NTPRESULT* r, LPSTR out) {
+  if (r->stratum == 1) {
+    int n = 0;
+    while (n < 4 && r->refid[n] != 0) {
+      out[n] = (r->refid[n] >= 0x20 && r->refid[n] < 0x7F) ? static_cast<char>(r->refid[n]) : '?';
+      ++n;
+    }
+    out[n] = '\0';
+    return;
+  }
+  wsprintf(out, "%d.%d.%d.%d", r->refid[0], r->refid[1], r->refid[2], r->refid[3]);
+}
+
+void ReportNtpTime(const NTPRESULT* result) {
+  if (!result) {
+    ReportNoTime();
+    return;
+  }
+
+  tzset();
+  // The server's time now: the offset was measured a moment ago and holds.
+  int64_t server = time_ms() + result->offsetMs;
+  int64_t t = server + static_cast<int64_t>(CorrectionSeconds) * 1000;
+  BOOL clock_set = FALSE;
+  if (AppSettings.UpdateSysTime) clock_set = stime_ms(t) == 0;
+  if (!clock_set) t = server;
+  int64_t now = time_ms();
+  FormatTime(FloorSeconds(t));
+  char difference[24];
+  FormatSeconds(difference, RoundSeconds(now - t));
+
+  char failure[TIME_TEXT_SIZE];
+  BOOL failed = AppSettings.UpdateSysTime && !clock_set;
+  if (failed) ShowSetFailure(failure, sizeof failure);
+
+  char offset[24];
+  char delay[24];
+  char reference[16];
+  SecondsText(result->offsetMs, TRUE, offset);
+  SecondsText(result->delayMs, FALSE, delay);
+  ReferenceText(result, reference);
+
+  HDC dc = GetDC(MainWindow);
+  if (clock_set) {
+    LogPrint(dc, -1, 0, "System time set to %s", TimeText);
+  } else {
+    if (failed) LogPrint(dc, -1, 0, "%s", failure);
+    LogPrint(dc, -1, 0, "Time from host using NTP = %s", TimeText);
+  }
+  LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
+  LogPrint(dc, -1, 0, "NTP offset %s s, delay %s s, stratum %d, reference %s", static_cast<LPCSTR>(offset),
+           static_cast<LPCSTR>(delay), static_cast<int>(result->stratum), static_cast<LPCSTR>(reference));
+  ReleaseDC(MainWindow, dc);
   ExitCode = 0;
 }

@@ -24,3 +24,9 @@ w16crt::time_t ServerCalendarTime(DWORD value);
 void ReportTime(DWORD value);
 // No time came: the box and the line that say so.
 void ReportNoTime();
+
+// The same for an NTP measurement (none: no time came): the clock moved by
+// its offset, to the millisecond, and a line with offset, delay, stratum
+// and reference.
+struct NTPRESULT;
+void ReportNtpTime(const NTPRESULT* result);

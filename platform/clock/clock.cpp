@@ -28,6 +28,21 @@ int RealClock::SetCalendar(int64_t seconds) {
   return 0;
 }
 
+int64_t RealClock::CalendarMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int RealClock::SetCalendarMs(int64_t ms) {
+  timespec ts{};
+  int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
+  if (clock_settime(CLOCK_REALTIME, &ts) != 0) return errno ? errno : EPERM;
+  return 0;
+}
+
 SimulatedClock::SimulatedClock(int64_t calendar_seconds) : calendar_base_ms_(calendar_seconds * 1000) {}
 
 std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_ms, bool jumps) {
@@ -45,15 +60,18 @@ uint64_t SimulatedClock::RealElapsedMs() const {
   return now > real_start_ms_ ? now - real_start_ms_ : 0;
 }
 
+int64_t SimulatedClock::CalendarMs() { return calendar_base_ms_ + static_cast<int64_t>(MonotonicMs() - base_mono_); }
+
 int64_t SimulatedClock::Calendar() {
-  int64_t ms = calendar_base_ms_ + static_cast<int64_t>(MonotonicMs() - base_mono_);
+  int64_t ms = CalendarMs();
   return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-int SimulatedClock::SetCalendar(int64_t seconds) {
+int SimulatedClock::SetCalendarMs(int64_t ms) {
   if (refuse_ != 0) return refuse_;
-  sets_.push_back(seconds);
-  calendar_base_ms_ = seconds * 1000;
+  sets_.push_back(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+  sets_ms_.push_back(ms);
+  calendar_base_ms_ = ms;
   base_mono_ = MonotonicMs();
   return 0;
 }
@@ -142,6 +160,7 @@ void SimSetCalendar(int64_t calendar_seconds) {
   if (auto* sim = w16::TheSimulatedClock()) sim->Place(calendar_seconds);
 }
 int64_t SimCalendar() { return w16::TheClock().Calendar(); }
+int64_t SimCalendarMs() { return w16::TheClock().CalendarMs(); }
 void SimAdvanceMs(uint64_t ms) {
   if (auto* sim = w16::TheSimulatedClock()) sim->Advance(ms);
 }
@@ -152,6 +171,11 @@ const std::vector<int64_t>& SimSets() {
   static const std::vector<int64_t> none;
   auto* sim = w16::TheSimulatedClock();
   return sim ? sim->Sets() : none;
+}
+const std::vector<int64_t>& SimSetsMs() {
+  static const std::vector<int64_t> none;
+  auto* sim = w16::TheSimulatedClock();
+  return sim ? sim->SetsMs() : none;
 }
 
 }  // namespace w16test

@@ -19,6 +19,9 @@ class Clock {
   virtual int64_t Calendar() = 0;
   // Sets the calendar time. Returns 0, or an errno value on failure.
   virtual int SetCalendar(int64_t seconds) = 0;
+  // The same to the millisecond, for protocols that measure below a second.
+  virtual int64_t CalendarMs() = 0;
+  virtual int SetCalendarMs(int64_t ms) = 0;
   virtual bool Simulated() const = 0;
 };
 
@@ -27,6 +30,8 @@ class RealClock final : public Clock {
   uint64_t MonotonicMs() override;
   int64_t Calendar() override;
   int SetCalendar(int64_t seconds) override;
+  int64_t CalendarMs() override;
+  int SetCalendarMs(int64_t ms) override;
   bool Simulated() const override { return false; }
 };
 
@@ -43,7 +48,9 @@ class SimulatedClock final : public Clock {
 
   uint64_t MonotonicMs() override { return moved_ms_ + RealElapsedMs(); }
   int64_t Calendar() override;
-  int SetCalendar(int64_t seconds) override;
+  int SetCalendar(int64_t seconds) override { return SetCalendarMs(seconds * 1000); }
+  int64_t CalendarMs() override;
+  int SetCalendarMs(int64_t ms) override;
   bool Simulated() const override { return true; }
 
   // Whether a waiting loop may move the clock on to its next timer. A clock
@@ -61,8 +68,13 @@ class SimulatedClock final : public Clock {
     calendar_base_ms_ = seconds * 1000;
     base_mono_ = MonotonicMs();
   }
-  void ClearSets() { sets_.clear(); }
+  void ClearSets() {
+    sets_.clear();
+    sets_ms_.clear();
+  }
+  // Every time set, in whole seconds (rounded down) and in milliseconds.
   const std::vector<int64_t>& Sets() const { return sets_; }
+  const std::vector<int64_t>& SetsMs() const { return sets_ms_; }
 
  private:
   uint64_t RealElapsedMs() const;
@@ -75,6 +87,7 @@ class SimulatedClock final : public Clock {
   uint64_t base_mono_ = 1000000;
   int refuse_ = 0;
   std::vector<int64_t> sets_;
+  std::vector<int64_t> sets_ms_;
 };
 
 // The clock the environment asks for. CLOCKWELL_CLOCK is "real", or empty

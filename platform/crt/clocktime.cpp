@@ -50,20 +50,42 @@ time_t time(time_t* out) {
   return now;
 }
 
-int stime(const time_t* t) {
-  static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
-  (void)registered;
-  if (!t) return FailWithErrno(EFAULT);
+namespace {
+
+// Sets the clock to `ms`, whose whole seconds are `seconds`.
+int SetClock(time_t seconds, int64_t ms, bool whole_seconds) {
   tm local;
-  LocalTime(*t, &local);
+  LocalTime(seconds, &local);
   if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
   if (local.tm_year + 1900 > kLastClockYear) return Fail(EINVAL, "The time is after 2107.");
   int error = 0;
   if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
-  error = w16::TheClock().SetCalendar(*t);
+  error = whole_seconds ? w16::TheClock().SetCalendar(seconds) : w16::TheClock().SetCalendarMs(ms);
   if (error != 0) return FailWithErrno(error);
   ForgetFailure();
   return 0;
+}
+
+void ForgetFailureOnReset() {
+  static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
+  (void)registered;
+}
+
+int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+}  // namespace
+
+int stime(const time_t* t) {
+  ForgetFailureOnReset();
+  if (!t) return FailWithErrno(EFAULT);
+  return SetClock(*t, 0, true);
+}
+
+int64_t time_ms() { return w16::TheClock().CalendarMs(); }
+
+int stime_ms(int64_t ms) {
+  ForgetFailureOnReset();
+  return SetClock(FloorSeconds(ms), ms, false);
 }
 
 int stime_error() { return LastFailure().error; }

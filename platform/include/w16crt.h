@@ -50,6 +50,11 @@ int stime(const time_t* t);
 int stime_error();
 const char* stime_error_text();
 
+// The calendar time and its setting to the millisecond (milliseconds since
+// 1970), with the rules and failures of time and stime.
+int64_t time_ms();
+int stime_ms(int64_t ms);
+
 // Local time by the zone in TZ, in a buffer shared by all calls. A local
 // time before 1970 is its first moment, one after 9999 the last of 9999.
 tm* localtime(const time_t* t);

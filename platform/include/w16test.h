@@ -51,9 +51,11 @@ void UseRealClock();
 bool ClockIsSimulated();
 void SimSetCalendar(int64_t calendar_seconds);
 int64_t SimCalendar();
+int64_t SimCalendarMs();
 void SimAdvanceMs(uint64_t ms);
 void SimRefuseSets(int error);  // 0 accepts again
 const std::vector<int64_t>& SimSets();
+const std::vector<int64_t>& SimSetsMs();
 
 // Counts a test reads to find leaks: local heap blocks and bytes, armed
 // timers, live windows.

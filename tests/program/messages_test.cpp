@@ -139,7 +139,7 @@ TEST_F(ProgramTest, EveryTableTextFitsTheBuffer) {
     EXPECT_LT(std::string(s.text).size(), 128u);
     EXPECT_STREQ(LoadMessageText(static_cast<INT16>(s.id)), s.text);
   }
-  EXPECT_EQ(StringTableCount(), 16 + 51) << "the program's messages and the WinSock texts";
+  EXPECT_EQ(StringTableCount(), 16 + 9 + 51) << "the program's messages, the NTP replies' and the WinSock texts";
 }
 
 TEST_F(ProgramTest, ShowErrorBoxBeepsAndWritesNoLog) {

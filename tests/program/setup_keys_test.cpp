@@ -28,8 +28,8 @@ std::string Value(const std::string& text, const std::string& key) {
 
 // The control that has the focus, by id (0: none of the dialog's).
 int FocusedId(Screen& s) {
-  for (int id : {IDC_HOST, IDC_CORRECTION, IDC_UDPRETRY, IDC_UDPTIMEOUT, IDC_USETCP, IDC_SETCLOCK, IDOK, IDC_OPEN,
-                 IDCANCEL})
+  for (int id : {IDC_HOST, IDC_CORRECTION, IDC_UDPRETRY, IDC_UDPTIMEOUT, IDC_NTP, IDC_USETCP, IDC_SETCLOCK, IDOK,
+                 IDC_OPEN, IDCANCEL})
     if (s.Control(id).focused) return id;
   return 0;
 }
@@ -46,14 +46,17 @@ struct FocusCase {
 TEST_F(SetupKeysTest, TabAndShiftTabVisitTheEnabledControlsInOrder) {
   const FocusCase cases[] = {
       {"tcp: the udp boxes are skipped", "[Pellaro]\nTimeServer=h\nUseTCP=1\n", false,
-       {IDC_HOST, IDC_CORRECTION, IDC_USETCP, IDC_SETCLOCK, IDOK, IDC_OPEN, IDCANCEL, IDC_HOST}},
+       {IDC_HOST, IDC_CORRECTION, IDC_NTP, IDC_USETCP, IDC_SETCLOCK, IDOK, IDC_OPEN, IDCANCEL, IDC_HOST}},
       {"udp: every box", "[Pellaro]\nTimeServer=h\nUseTCP=0\n", false,
-       {IDC_HOST, IDC_CORRECTION, IDC_UDPRETRY, IDC_UDPTIMEOUT, IDC_USETCP, IDC_SETCLOCK, IDOK, IDC_OPEN, IDCANCEL,
+       {IDC_HOST, IDC_CORRECTION, IDC_UDPRETRY, IDC_UDPTIMEOUT, IDC_NTP, IDC_USETCP, IDC_SETCLOCK, IDOK, IDC_OPEN,
+        IDCANCEL, IDC_HOST}},
+      {"ntp: the tcp box is skipped, the udp boxes are not", "[Pellaro]\nTimeServer=h\nUseTCP=1\nUseNTP=1\n", false,
+       {IDC_HOST, IDC_CORRECTION, IDC_UDPRETRY, IDC_UDPTIMEOUT, IDC_NTP, IDC_SETCLOCK, IDOK, IDC_OPEN, IDCANCEL,
         IDC_HOST}},
       {"no host: open is skipped", "[Pellaro]\nUseTCP=1\n", false,
-       {IDC_HOST, IDC_CORRECTION, IDC_USETCP, IDC_SETCLOCK, IDOK, IDCANCEL, IDC_HOST}},
+       {IDC_HOST, IDC_CORRECTION, IDC_NTP, IDC_USETCP, IDC_SETCLOCK, IDOK, IDCANCEL, IDC_HOST}},
       {"shift+tab goes back round", "[Pellaro]\nTimeServer=h\nUseTCP=1\n", true,
-       {IDC_HOST, IDCANCEL, IDC_OPEN, IDOK, IDC_SETCLOCK, IDC_USETCP, IDC_CORRECTION, IDC_HOST}},
+       {IDC_HOST, IDCANCEL, IDC_OPEN, IDOK, IDC_SETCLOCK, IDC_USETCP, IDC_NTP, IDC_CORRECTION, IDC_HOST}},
   };
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,11 +114,12 @@ TEST_F(SetupKeysTest, KeysEndTheDialogAsAPersonExpects) {
       {"enter on a focused cancel cancels", stored, {Typed("zzz"), Press(VK_TAB, Screen::kShift), Press(VK_RETURN)},
        "old.example", "1", false, false, false},
       {"enter on a focused open saves and queries", stored,
-       {Typed("127.0.0.1"), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB),
+       {Typed("127.0.0.1"), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB),
         Expect([](Screen& s) { EXPECT_TRUE(s.Control(IDC_OPEN).focused); }), Press(VK_RETURN)},
        "127.0.0.1", "1", true, true, false},
       {"enter on a focused ok saves only", stored,
-       {Typed("127.0.0.1"), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_RETURN)},
+       {Typed("127.0.0.1"), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB),
+        Press(VK_RETURN)},
        "127.0.0.1", "1", true, false, false},
       {"enter on a check box is the default button", stored,
        {Typed("a.example"), Press(VK_TAB), Press(VK_TAB), Press(VK_RETURN)}, "a.example", "1", true, false, false},
@@ -129,7 +133,7 @@ TEST_F(SetupKeysTest, KeysEndTheDialogAsAPersonExpects) {
       {"cancel starts no query", stored, {Typed("127.0.0.1"), Press(VK_ESCAPE)}, "old.example", "1", false,
        false, false},
       {"space held down on a check box toggles it once, on release", stored,
-       {Press(VK_TAB), Press(VK_TAB), HoldDown(VK_SPACE, 5),
+       {Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), HoldDown(VK_SPACE, 5),
         Expect([](Screen& s) {
           EXPECT_TRUE(s.Control(IDC_USETCP).pushed);
           EXPECT_TRUE(s.Control(IDC_USETCP).checked) << "nothing happens while Space is down";
