@@ -41,9 +41,15 @@ LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   ServicePort = ntohs(static_cast<WORD>(service->s_port));
 
   DWORD address = inet_addr(QueryHost);
-  if (address != INADDR_NONE) {
+  if (address != INADDR_NONE && AppSettings.AddressFamily != 6) {
     MakeHostEntry(address);
     PostMessage(NetWindow, WM_NET_HOST, LookupTask, 0);
+    return 0;
+  }
+  // A name, an IPv6 address, or a dotted address when only IPv6 is allowed:
+  // every address of the host, tried in turn.
+  if (address == INADDR_NONE || AppSettings.AddressFamily == 6) {
+    StartAddressLookup();
     return 0;
   }
   QueryState = QS_HOST;
@@ -64,6 +70,10 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
     LookupFailed();
     ReportError(IDS_BADHOST, error);
     FinishQuery();
+    return 0;
+  }
+  if (AddressWalk) {
+    OnAddressReply();
     return 0;
   }
   LookupTask = 0;

@@ -12,3 +12,6 @@ DWORD TimeValue;
 WORD ServicePort;
 char QueryHost[65];
 alignas(8) char LookupBuffer[MAXGETHOSTSTRUCT];  // read as a servent or hostent
+BOOL AddressWalk;
+const addrinfo* CurrentAddress;
+alignas(8) char AddressBuffer[MAXGETADDRINFOSTRUCT];  // read as a chain of addrinfo

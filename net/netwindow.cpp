@@ -83,6 +83,8 @@ void StartQuery(LPCSTR host) {
   TimeValue = 0;
   TimerSeconds = WatchdogSeconds;
   QueryState = QS_CONNECT;
+  AddressWalk = FALSE;
+  CurrentAddress = nullptr;
   lstrcpyn(QueryHost, host, sizeof QueryHost);
   LogReset();
 

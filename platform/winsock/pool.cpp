@@ -24,6 +24,8 @@ constexpr size_t kMaxThreads = 4;
 void Resolve(LookupWork& w) {
   if (w.kind == kService)
     w.error = ResolveService(w.file, w.name, w.any_proto ? nullptr : &w.proto, &w.service);
+  else if (w.kind == kAddresses)
+    w.error = ResolveAddresses(w.file, w.name, w.family, &w.addresses);
   else
     w.error = ResolveHost(w.file, w.name, &w.host);
 }
