@@ -291,9 +291,9 @@ void Complete(const std::shared_ptr<LookupWork>& work) {
 
 bool AnswerAtOnce(LookupWork& w) {
   if (w.kind == kAddresses) {
-    if (AddressesAtOnce(w.file, w.name, w.family, &w.addresses, &w.error)) return true;
-    if (!(w.flags & AI_NUMERICHOST)) return false;
-    w.error = WSAHOST_NOT_FOUND;  // no literal, and nothing may be looked up
+    if (!w.numeric_only) return AddressesAtOnce(w.file, w.name, w.family, &w.addresses, &w.error);
+    // Nothing may be looked up: a literal, or no answer.
+    if (!LiteralAddress(w.name, w.family, &w.addresses, &w.error)) w.error = WSAHOST_NOT_FOUND;
     return true;
   }
   if (w.kind == kService)
@@ -418,6 +418,7 @@ HANDLE WSAAsyncGetAddrInfo(HWND hwnd, UINT msg, const char* node, const char* se
   }
   request.family = af == AF_INET ? 4 : af == AF_INET6 ? 6 : 0;
   if (hints) {
+    request.numeric_only = (hints->ai_flags & AI_NUMERICHOST) != 0;
     request.flags = hints->ai_flags;
     request.socktype = hints->ai_socktype;
     request.protocol = hints->ai_protocol;

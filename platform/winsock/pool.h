@@ -37,6 +37,7 @@ struct LookupWork {
   int socktype = 0;
   int protocol = 0;
   uint16_t port = 0;
+  bool numeric_only = false;  // a literal address, never a lookup
   AddressList addresses;
 };
 
