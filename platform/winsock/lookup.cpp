@@ -188,7 +188,8 @@ void LayOutHost(Layout& out, const HostEntry& e) {
 // One addrinfo entry with its socket address after it; the first also holds
 // the canonical name when asked for.
 size_t LayOutAddress(Layout& out, const LookupWork& w, const HostAddress& a, bool first, addrinfo* entry) {
-  size_t off = out.Reserve(sizeof(addrinfo), alignof(addrinfo));
+  // The first at the buffer's start, whatever its alignment.
+  size_t off = out.Reserve(sizeof(addrinfo), first ? 1 : alignof(addrinfo));
   *entry = addrinfo{};
   entry->ai_flags = w.flags;
   entry->ai_family = a.v6 ? AF_INET6 : AF_INET;
