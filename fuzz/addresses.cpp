@@ -20,10 +20,14 @@ namespace {
 
 constexpr UINT WM_REPLY = WM_USER + 7;
 
+// An IPv6 address with another zone is another address.
 struct Address {
   int family = 0;
   uint8_t bytes[16] = {};
-  bool operator==(const Address& o) const { return family == o.family && std::memcmp(bytes, o.bytes, 16) == 0; }
+  DWORD scope = 0;
+  bool operator==(const Address& o) const {
+    return family == o.family && scope == o.scope && std::memcmp(bytes, o.bytes, 16) == 0;
+  }
 };
 
 // The file's answer, or `exact` false when a line's zone makes it depend on
@@ -94,6 +98,7 @@ std::vector<Address> ReadChain(const char* buf, size_t length, int asked) {
       std::memcpy(&six, sa, sizeof six);
       FUZZ_CHECK(ntohs(six.sin6_port) == 123, "the port asked for");
       std::memcpy(a.bytes, six.sin6_addr.s6_addr, 16);
+      a.scope = six.sin6_scope_id;
     }
     for (const Address& x : out) FUZZ_CHECK(!(x == a), "a repeated address");
     out.push_back(a);
