@@ -48,18 +48,7 @@ LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   }
   // A name, an IPv6 address, or a dotted address when only IPv6 is allowed:
   // every address of the host, tried in turn.
-  if (address == INADDR_NONE || AppSettings.AddressFamily == 6) {
-    StartAddressLookup();
-    return 0;
-  }
-  QueryState = QS_HOST;
-  LookupTask = WSAAsyncGetHostByName(NetWindow, WM_NET_HOST, QueryHost, LookupBuffer, MAXGETHOSTSTRUCT);
-  if (LookupTask == 0) {
-    int start_error = WSAGetLastError();
-    LookupFailed();
-    ReportError(IDS_BADHOST, static_cast<INT16>(start_error));
-    FinishQuery();
-  }
+  StartAddressLookup();
   return 0;
 }
 

@@ -36,6 +36,8 @@ void StartAddressLookup() {
   LookupTask = WSAAsyncGetAddrInfo(NetWindow, WM_NET_HOST, QueryHost, nullptr, &hints, AddressBuffer,
                                    MAXGETADDRINFOSTRUCT);
   if (LookupTask == 0) {
+    // Nothing is pending: neither the watchdog nor a queued time-out may
+    // report this failure again while its box is up.
     int start_error = WSAGetLastError();
     StopQueryTimer();
     ReportError(IDS_BADHOST, static_cast<INT16>(start_error));
