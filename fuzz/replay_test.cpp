@@ -24,6 +24,7 @@ struct Target {
 
 const Target kTargets[] = {
     {"profile", fuzz::Profile, false},   {"services", fuzz::Services, false}, {"hosts", fuzz::Hosts, true},
+    {"addresses", fuzz::Addresses, true},
     {"inet_addr", fuzz::InetAddr, false}, {"tz", fuzz::Tz, false},             {"wsprintf", fuzz::Wsprintf, false},
     {"reply", fuzz::Reply, true},         {"replies", fuzz::Replies, true},    {"ntp", fuzz::NtpReply, false},
 };

@@ -14,6 +14,7 @@ namespace fuzz {
 void Profile(const uint8_t* data, size_t size);
 void Services(const uint8_t* data, size_t size);
 void Hosts(const uint8_t* data, size_t size);
+void Addresses(const uint8_t* data, size_t size);  // every address, both families
 void InetAddr(const uint8_t* data, size_t size);
 void Tz(const uint8_t* data, size_t size);
 void Wsprintf(const uint8_t* data, size_t size);

@@ -23,6 +23,9 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
   if (QueryState != QS_CONNECT) return 0;
   INT16 error = static_cast<INT16>(WSAGETSELECTERROR(lParam));
   if (error != 0) {
+    // In a walk, the outcome of an earlier try's socket is no longer news.
+    if (AddressWalk && wParam != TimeSocket) return 0;
+    if (NextAddressAfter(error)) return 0;
     QueryState = QS_FAILED;
     ReportError(IDS_NOCONNECT, error);
     FinishQuery();
@@ -120,6 +123,8 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
+      // A refusal of the request (ICMP) lets the host's next address try.
+      if (QueryState == QS_UDPWAIT && NextAddressAfter(static_cast<INT16>(recv_error))) return 0;
       QueryState = QS_FAILED;
       CloseTimeSocket(TimeSocket);
       ReportError(IDS_NORECV, static_cast<INT16>(recv_error));

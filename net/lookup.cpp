@@ -46,19 +46,14 @@ LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   }
 
   DWORD address = inet_addr(QueryHost);
-  if (address != INADDR_NONE) {
+  if (address != INADDR_NONE && AppSettings.AddressFamily != 6) {
     MakeHostEntry(address);
     PostMessage(NetWindow, WM_NET_HOST, LookupTask, 0);
     return 0;
   }
-  QueryState = QS_HOST;
-  LookupTask = WSAAsyncGetHostByName(NetWindow, WM_NET_HOST, QueryHost, LookupBuffer, MAXGETHOSTSTRUCT);
-  if (LookupTask == 0) {
-    int start_error = WSAGetLastError();
-    LookupFailed();
-    ReportError(IDS_BADHOST, static_cast<INT16>(start_error));
-    FinishQuery();
-  }
+  // A name, an IPv6 address, or a dotted address when only IPv6 is allowed:
+  // every address of the host, tried in turn.
+  StartAddressLookup();
   return 0;
 }
 
@@ -69,6 +64,10 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
     LookupFailed();
     ReportError(IDS_BADHOST, error);
     FinishQuery();
+    return 0;
+  }
+  if (AddressWalk) {
+    OnAddressReply();
     return 0;
   }
   LookupTask = 0;

@@ -38,6 +38,12 @@ extern WORD ServicePort;
 extern char QueryHost[65];
 extern char LookupBuffer[MAXGETHOSTSTRUCT];
 
+// The address walk: a host given by name (or an IPv6 address) is looked up
+// for every address, and the addresses are tried one at a time.
+extern BOOL AddressWalk;
+extern const addrinfo* CurrentAddress;
+extern char AddressBuffer[MAXGETADDRINFOSTRUCT];
+
 // UDP retransmission data.
 extern const INT16 UdpBackoff[5];
 extern INT16 RetryIndex;
@@ -63,6 +69,12 @@ LRESULT OnNetDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnServiceReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnHostReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void MakeHostEntry(DWORD address);
+
+// The address walk.
+void StartAddressLookup();
+void OnAddressReply();
+void TryAddress();
+BOOL NextAddressAfter(INT16 error);
 
 // Exchange and close.
 LRESULT OnConnectEvent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -13,3 +13,6 @@ BOOL TimeReceived;
 WORD ServicePort;
 char QueryHost[65];
 alignas(8) char LookupBuffer[MAXGETHOSTSTRUCT];  // read as a servent or hostent
+BOOL AddressWalk;
+const addrinfo* CurrentAddress;
+alignas(8) char AddressBuffer[MAXGETADDRINFOSTRUCT];  // read as a chain of addrinfo

@@ -89,6 +89,8 @@ void StartQuery(LPCSTR host) {
   if (AppSettings.UseNTP) AppSettings.UseTCP = 0;
   TimerSeconds = WatchdogSeconds;
   QueryState = QS_CONNECT;
+  AddressWalk = FALSE;
+  CurrentAddress = nullptr;
   lstrcpyn(QueryHost, host, sizeof QueryHost);
   LogReset();
 

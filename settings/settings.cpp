@@ -12,6 +12,8 @@ INT16 ReadStartupSettings() {
   AppSettings.UseNTP = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseNTP", 0, SETTINGS_FILE));
   AppSettings.AddressFamily =
       static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "AddressFamily", 0, SETTINGS_FILE));
+  // 4 or 6 restricts the addresses tried; anything else allows both.
+  if (AppSettings.AddressFamily != 4 && AppSettings.AddressFamily != 6) AppSettings.AddressFamily = 0;
   return tcp_timeout;
 }
 

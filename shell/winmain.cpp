@@ -20,6 +20,23 @@ WORD ExitCode;
 
 static WSADATA WinsockData;
 
+// A leading "-4" or "-6" restricts the query to that address family, over
+// the "AddressFamily" setting; the rest of the line keeps the rules of
+// ParseCommandLine.
+static INT16 CommandLineFamily;
+
+static LPSTR TakeFamilyOptions(LPSTR line) {
+  if (!line) return line;
+  for (;;) {
+    LPSTR p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p[0] != '-' || (p[1] != '4' && p[1] != '6')) return line;
+    if (p[2] != '\0' && p[2] != ' ' && p[2] != '\t') return line;
+    CommandLineFamily = p[1] == '4' ? 4 : 6;
+    line = p + 2;
+  }
+}
+
 static void InitializationFailed(HWND owner) {
   MessageBox(owner, LoadMessageText(IDS_INITFAILED), "Clockwell", MB_OK | MB_ICONHAND);
   Ctl3dUnregister(AppInstance);
@@ -56,6 +73,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
 
   BOOL ntp_option;
   command_line = TakeNtpOption(command_line, &ntp_option);
+  command_line = TakeFamilyOptions(command_line);
   if (ParseCommandLine(command_line)) {
     CommandLineMode = 1;
     show_command = SW_SHOWMINNOACTIVE;
@@ -169,6 +187,7 @@ BOOL CreateFrameWindow(HINSTANCE instance, int show_command) {
   QueryBusy = 0;
 
   INT16 tcp_timeout = ReadStartupSettings();
+  if (CommandLineFamily) AppSettings.AddressFamily = CommandLineFamily;
   MakeHelpPath(instance, HelpPath);
   if (!CreateNetWindow(MainWindow, tcp_timeout, AppSettings.UdpTimeout, AppSettings.UdpRetry)) return FALSE;
 

@@ -1,4 +1,6 @@
-// Windows Sockets 1.1, IPv4, over the platform's event loop. The structures
+// Windows Sockets 1.1, IPv4, over the platform's event loop, and beside it
+// the later family-neutral calls (IPv6 sockets and addresses, a lookup in
+// the manner of getaddrinfo). The structures
 // keep the 16-bit field widths the program reads; pointers are native.
 //
 // This header declares sockaddr, hostent, socket(), send() ... in the global
@@ -131,3 +133,74 @@ HANDLE WSAAsyncGetServByName(HWND hwnd, UINT msg, const char* name, const char* 
                              int buflen);
 HANDLE WSAAsyncGetHostByName(HWND hwnd, UINT msg, const char* name, char* buf, int buflen);
 int WSACancelAsyncRequest(HANDLE task);
+
+// ---- later, family-neutral calls ------------------------------------------
+// Not part of 1.1: the calls later stacks added for IPv6. The 1.1 calls above
+// stay IPv4 only; socket, bind and connect also take these families.
+#define AF_INET6 23
+#define PF_INET6 AF_INET6
+
+#define AI_PASSIVE 0x01
+#define AI_CANONNAME 0x02
+#define AI_NUMERICHOST 0x04
+
+#define NI_NUMERICHOST 0x02
+#define NI_NUMERICSERV 0x08
+#define NI_MAXHOST 1025
+
+#define INET_ADDRSTRLEN 22
+#define INET6_ADDRSTRLEN 65
+
+// Room for the replies of WSAAsyncGetAddrInfo: entries that do not fit are
+// left out, so a host with many addresses still gets the first of them.
+#define MAXGETADDRINFOSTRUCT 4096
+
+// An IPv6 address, network byte order.
+struct in6_addr {
+  BYTE s6_addr[16];
+};
+
+// 28 bytes.
+struct sockaddr_in6 {
+  INT16 sin6_family;
+  WORD sin6_port;  // network byte order
+  DWORD sin6_flowinfo;
+  struct in6_addr sin6_addr;
+  DWORD sin6_scope_id;  // the interface of a link-local address, else 0
+};
+
+// Large enough for a socket address of either family.
+struct alignas(8) sockaddr_storage {
+  INT16 ss_family;
+  char ss_pad[126];
+};
+
+struct addrinfo {
+  int ai_flags;
+  int ai_family;    // AF_INET or AF_INET6 in a reply; AF_UNSPEC, AF_INET or AF_INET6 in hints
+  int ai_socktype;  // as given in the hints, else 0
+  int ai_protocol;
+  unsigned ai_addrlen;
+  char* ai_canonname;  // in the first entry, with AI_CANONNAME
+  struct sockaddr* ai_addr;
+  struct addrinfo* ai_next;
+};
+
+// Every address of `node` of the family the hints ask for (AF_UNSPEC: both),
+// in the order the resolver gives them (a hosts file of our own: its order).
+// The reply arrives as PostMessage(hwnd, msg, task, MAKELONG(length, error))
+// with a chain of addrinfo entries laid out in `buf`, the first at its start.
+// `service` is nullptr (port 0) or a decimal port. A literal address, IPv6
+// in brackets or with a zone ("fe80::1%lo") included, is answered without a
+// lookup. 0: not started. Cancelled by WSACancelAsyncRequest.
+HANDLE WSAAsyncGetAddrInfo(HWND hwnd, UINT msg, const char* node, const char* service, const struct addrinfo* hints,
+                           char* buf, int buflen);
+// 1 when `src` is an address of `af` (written to `dst`), 0 when it is not,
+// -1 with WSAEAFNOSUPPORT for another family.
+int inet_pton(int af, const char* src, void* dst);
+// The standard text form of an address; nullptr when it does not fit.
+const char* inet_ntop(int af, const void* src, char* dst, unsigned size);
+// NI_NUMERICHOST only: the address of `sa` as text, a zone included
+// ("fe80::1%lo"); 0, or a WSA error code.
+int getnameinfo(const struct sockaddr* sa, int salen, char* host, DWORD hostlen, char* serv, DWORD servlen,
+                int flags);

@@ -1,7 +1,10 @@
-// Dotted addresses and byte order.
+// Dotted addresses and byte order, and the address text of both families.
 #include <bit>
+#include <cstring>
 
 #include "w16sock.h"
+#include "winsock/addresses.h"
+#include "winsock/startup.h"
 
 namespace {
 
@@ -89,4 +92,74 @@ DWORD inet_addr(const char* cp) {
       break;
   }
   return htonl(addr);
+}
+
+// ---- the later, family-neutral text forms ---------------------------------
+
+int inet_pton(int af, const char* src, void* dst) {
+  if (af != AF_INET && af != AF_INET6) {
+    w16::sock::Fail(WSAEAFNOSUPPORT);
+    return -1;
+  }
+  uint8_t bytes[16];
+  if (!w16::sock::ParseAddressText(src, af == AF_INET6, bytes)) return 0;
+  std::memcpy(dst, bytes, af == AF_INET6 ? 16 : 4);
+  return 1;
+}
+
+const char* inet_ntop(int af, const void* src, char* dst, unsigned size) {
+  if (af != AF_INET && af != AF_INET6) {
+    w16::sock::Fail(WSAEAFNOSUPPORT);
+    return nullptr;
+  }
+  if (!src || !dst) {
+    w16::sock::Fail(WSAEFAULT);
+    return nullptr;
+  }
+  uint8_t bytes[16] = {};
+  std::memcpy(bytes, src, af == AF_INET6 ? 16 : 4);
+  if (!w16::sock::FormatAddress(af == AF_INET6, bytes, 0, dst, size)) {
+    w16::sock::Fail(WSAEFAULT);
+    return nullptr;
+  }
+  return dst;
+}
+
+int getnameinfo(const sockaddr* sa, int salen, char* host, DWORD hostlen, char* serv, DWORD servlen, int flags) {
+  // Only numeric answers: a reverse lookup could block the loop's thread.
+  if (!(flags & NI_NUMERICHOST) || (flags & ~(NI_NUMERICHOST | NI_NUMERICSERV))) return WSAEINVAL;
+  if (!sa || salen < static_cast<int>(sizeof(sockaddr_in))) return WSAEFAULT;
+  uint8_t bytes[16] = {};
+  bool v6 = sa->sa_family == AF_INET6;
+  DWORD scope = 0;
+  WORD port = 0;
+  if (v6) {
+    if (salen < static_cast<int>(sizeof(sockaddr_in6))) return WSAEFAULT;
+    sockaddr_in6 six;
+    std::memcpy(&six, sa, sizeof six);
+    std::memcpy(bytes, six.sin6_addr.s6_addr, 16);
+    scope = six.sin6_scope_id;
+    port = six.sin6_port;
+  } else if (sa->sa_family == AF_INET) {
+    sockaddr_in sin;
+    std::memcpy(&sin, sa, sizeof sin);
+    std::memcpy(bytes, &sin.sin_addr.s_addr, 4);
+    port = sin.sin_port;
+  } else {
+    return WSAEAFNOSUPPORT;
+  }
+  if (host && hostlen > 0 && !w16::sock::FormatAddress(v6, bytes, scope, host, hostlen)) return WSAEFAULT;
+  if (serv && servlen > 0) {
+    char digits[6];
+    int n = 0;
+    unsigned value = ntohs(port);
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value);
+    if (static_cast<DWORD>(n) + 1 > servlen) return WSAEFAULT;
+    for (int i = 0; i < n; ++i) serv[i] = digits[n - 1 - i];
+    serv[n] = '\0';
+  }
+  return 0;
 }

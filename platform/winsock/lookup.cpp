@@ -1,4 +1,5 @@
-// WSAAsyncGetServByName, WSAAsyncGetHostByName and WSACancelAsyncRequest.
+// WSAAsyncGetServByName, WSAAsyncGetHostByName, WSAAsyncGetAddrInfo and
+// WSACancelAsyncRequest.
 // What local files answer is answered at the call, on the loop's thread;
 // what may block goes to a resolver thread. Either way the reply is laid out
 // in the caller's buffer on the loop's thread at a later turn, only while the
@@ -18,6 +19,7 @@
 #include "w16api.h"
 #include "w16sock.h"
 #include "w16socktest.h"
+#include "winsock/addresses.h"
 #include "winsock/pool.h"
 #include "winsock/resolver.h"
 #include "winsock/startup.h"
@@ -47,6 +49,9 @@ struct Hooks {
 };
 
 void Complete(const std::shared_ptr<LookupWork>& work);
+
+// The test hooks an address lookup shares with the host lookups.
+int HookOf(LookupKind kind) { return kind == kService ? kService : kHost; }
 
 class Lookups {
  public:
@@ -180,6 +185,62 @@ void LayOutHost(Layout& out, const HostEntry& e) {
   out.Put(off, &h, sizeof h);
 }
 
+// One addrinfo entry with its socket address after it; the first also holds
+// the canonical name when asked for.
+size_t LayOutAddress(Layout& out, const LookupWork& w, const HostAddress& a, bool first, addrinfo* entry) {
+  // The first at the buffer's start, whatever its alignment.
+  size_t off = out.Reserve(sizeof(addrinfo), first ? 1 : alignof(addrinfo));
+  *entry = addrinfo{};
+  entry->ai_flags = w.flags;
+  entry->ai_family = a.v6 ? AF_INET6 : AF_INET;
+  entry->ai_socktype = w.socktype;
+  entry->ai_protocol = w.protocol;
+  if (a.v6) {
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    six.sin6_port = htons(w.port);
+    std::memcpy(six.sin6_addr.s6_addr, a.bytes, 16);
+    six.sin6_scope_id = a.scope;
+    size_t at = out.Reserve(sizeof six, alignof(sockaddr_storage));
+    out.Put(at, &six, sizeof six);
+    entry->ai_addr = reinterpret_cast<sockaddr*>(out.Address(at));
+    entry->ai_addrlen = sizeof six;
+  } else {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(w.port);
+    std::memcpy(&sin.sin_addr.s_addr, a.bytes, 4);
+    size_t at = out.Reserve(sizeof sin, alignof(sockaddr_storage));
+    out.Put(at, &sin, sizeof sin);
+    entry->ai_addr = reinterpret_cast<sockaddr*>(out.Address(at));
+    entry->ai_addrlen = sizeof sin;
+  }
+  if (first && (w.flags & AI_CANONNAME)) entry->ai_canonname = out.String(w.addresses.canon);
+  return off;
+}
+
+// The first `count` addresses as a chain of entries.
+void LayOutAddresses(Layout& out, const LookupWork& w, size_t count) {
+  std::vector<size_t> offsets;
+  std::vector<addrinfo> entries(count);
+  for (size_t i = 0; i < count; ++i)
+    offsets.push_back(LayOutAddress(out, w, w.addresses.addresses[i], i == 0, &entries[i]));
+  for (size_t i = 0; i < count; ++i) {
+    entries[i].ai_next = i + 1 < count ? reinterpret_cast<addrinfo*>(out.Address(offsets[i + 1])) : nullptr;
+    out.Put(offsets[i], &entries[i], sizeof entries[i]);
+  }
+}
+
+// How many addresses fit in the buffer, measured without writing.
+size_t AddressesThatFit(Layout& out, const LookupWork& w) {
+  for (size_t count = w.addresses.addresses.size(); count > 0; --count) {
+    out.Begin(false);
+    LayOutAddresses(out, w, count);
+    if (out.fits()) return count;
+  }
+  return 0;
+}
+
 // The task of an answer, if it still waits for it.
 std::map<HANDLE, PendingTask>::iterator Waiting(uint64_t id) {
   Lookups& l = L();
@@ -200,7 +261,18 @@ void Complete(const std::shared_ptr<LookupWork>& work) {
   l.Remember(handle);
   int error = work->error;
   size_t length = 0;
-  if (error == 0) {
+  if (error == 0 && work->kind == kAddresses) {
+    // What does not fit is left out: the first addresses are the ones tried.
+    Layout out(task.buf, static_cast<size_t>(task.buflen));
+    size_t count = AddressesThatFit(out, *work);
+    if (count == 0) {
+      error = WSAENOBUFS;
+    } else {
+      out.Begin(true);
+      LayOutAddresses(out, *work, count);
+      length = out.used();
+    }
+  } else if (error == 0) {
     Layout out(task.buf, static_cast<size_t>(task.buflen));
     for (bool write : {false, true}) {
       out.Begin(write);
@@ -219,13 +291,19 @@ void Complete(const std::shared_ptr<LookupWork>& work) {
 }
 
 bool AnswerAtOnce(LookupWork& w) {
+  if (w.kind == kAddresses) {
+    if (!w.numeric_only) return AddressesAtOnce(w.file, w.name, w.family, &w.addresses, &w.error);
+    // Nothing may be looked up: a literal, or no answer.
+    if (!LiteralAddress(w.name, w.family, &w.addresses, &w.error)) w.error = WSAHOST_NOT_FOUND;
+    return true;
+  }
   if (w.kind == kService)
     return ServiceAtOnce(w.file, w.name, w.any_proto ? nullptr : &w.proto, &w.service, &w.error);
   return HostAtOnce(w.file, w.name, &w.host, &w.error);
 }
 
 HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* name, const char* proto, char* buf,
-             int buflen) {
+             int buflen, const LookupWork* request = nullptr) {
   if (!Started()) {
     Fail(WSANOTINITIALISED);
     return 0;
@@ -245,6 +323,7 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
     return 0;
   }
   auto work = std::make_shared<LookupWork>();
+  if (request) *work = *request;
   work->id = l.NewId();
   work->kind = kind;
   work->name = name;
@@ -253,17 +332,18 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
   // Read here, on the loop's thread: the environment is not safe to read
   // beside a test that changes it.
   const char* file = std::getenv(kind == kService ? "CLOCKWELL_SERVICES" : "CLOCKWELL_HOSTS");
+  int hook = HookOf(kind);
   if (file) work->file = file;
 
   HANDLE handle = l.NewTask();
   PendingTask task{work->id, hwnd, msg, buf, buflen, nullptr, false};
   Hooks& hooks = l.hooks;
   bool answered = false;
-  if (hooks.reply_count[kind] > 0) {
-    --hooks.reply_count[kind];
-    work->error = hooks.reply_error[kind];
+  if (hooks.reply_count[hook] > 0) {
+    --hooks.reply_count[hook];
+    work->error = hooks.reply_error[hook];
     answered = true;
-  } else if (hooks.stall[kind]) {
+  } else if (hooks.stall[hook]) {
     // Never answered: pending until cancelled or reset.
   } else if (!hooks.on_threads && AnswerAtOnce(*work)) {
     answered = true;
@@ -306,6 +386,45 @@ HANDLE WSAAsyncGetServByName(HWND hwnd, UINT msg, const char* name, const char* 
 
 HANDLE WSAAsyncGetHostByName(HWND hwnd, UINT msg, const char* name, char* buf, int buflen) {
   return Start(kHost, w16test::Op::GetHostByName, hwnd, msg, name, nullptr, buf, buflen);
+}
+
+// "37" and the like; nullptr is port 0.
+static bool ParsePort(const char* service, uint16_t* port) {
+  *port = 0;
+  if (!service) return true;
+  unsigned value = 0;
+  if (!*service) return false;
+  for (const char* p = service; *p; ++p) {
+    if (*p < '0' || *p > '9' || p - service >= 5) return false;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (value > 65535) return false;
+  *port = static_cast<uint16_t>(value);
+  return true;
+}
+
+HANDLE WSAAsyncGetAddrInfo(HWND hwnd, UINT msg, const char* node, const char* service, const addrinfo* hints,
+                           char* buf, int buflen) {
+  LookupWork request;
+  request.kind = kAddresses;
+  int af = hints ? hints->ai_family : AF_UNSPEC;
+  int known = AI_PASSIVE | AI_CANONNAME | AI_NUMERICHOST;
+  if (Started() && af != AF_UNSPEC && af != AF_INET && af != AF_INET6) {
+    Fail(WSAEAFNOSUPPORT);
+    return 0;
+  }
+  if (Started() && ((hints && (hints->ai_flags & ~known)) || !ParsePort(service, &request.port))) {
+    Fail(WSAEINVAL);
+    return 0;
+  }
+  request.family = af == AF_INET ? 4 : af == AF_INET6 ? 6 : 0;
+  if (hints) {
+    request.numeric_only = (hints->ai_flags & AI_NUMERICHOST) != 0;
+    request.flags = hints->ai_flags;
+    request.socktype = hints->ai_socktype;
+    request.protocol = hints->ai_protocol;
+  }
+  return Start(kAddresses, w16test::Op::GetHostByName, hwnd, msg, node, nullptr, buf, buflen, &request);
 }
 
 int WSACancelAsyncRequest(HANDLE task) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "user/loop.h"
+#include "w16sockerr.h"
 #include "winsock/sys.h"
 
 namespace w16::sock {
@@ -24,6 +25,10 @@ constexpr size_t kMaxThreads = 4;
 void Resolve(LookupWork& w) {
   if (w.kind == kService)
     w.error = ResolveService(w.file, w.name, w.any_proto ? nullptr : &w.proto, &w.service);
+  else if (w.kind == kAddresses && w.numeric_only)
+    w.error = LiteralAddress(w.name, w.family, &w.addresses, &w.error) ? w.error : WSAHOST_NOT_FOUND;
+  else if (w.kind == kAddresses)
+    w.error = ResolveAddresses(w.file, w.name, w.family, &w.addresses);
   else
     w.error = ResolveHost(w.file, w.name, &w.host);
 }

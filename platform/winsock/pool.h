@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "winsock/addresses.h"
 #include "winsock/resolver.h"
 
 namespace w16::sock {
 
-enum LookupKind { kService = 0, kHost = 1 };
+// Host and address lookups share the host lookups' test hooks.
+enum LookupKind { kService = 0, kHost = 1, kAddresses = 2 };
 
 // One lookup, copied out of the call: a thread works on this alone.
 struct LookupWork {
@@ -28,6 +30,15 @@ struct LookupWork {
   int error = 0;
   ServiceEntry service;
   HostEntry host;
+  // An address lookup's request (family 0, 4 or 6; its hints' flags, socket
+  // type and protocol; the port, host order) and answer.
+  int family = 0;
+  int flags = 0;
+  int socktype = 0;
+  int protocol = 0;
+  uint16_t port = 0;
+  bool numeric_only = false;  // a literal address, never a lookup
+  AddressList addresses;
 };
 
 class ResolverPool {

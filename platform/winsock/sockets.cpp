@@ -33,12 +33,33 @@ bool Injected(Op op, int* error) {
   return true;
 }
 
-// An IPv4 address as the program passes it: 16 bytes or more, AF_INET.
-int ReadAddress(const sockaddr* name, int namelen, sockaddr_in* out) {
-  if (!name || namelen < static_cast<int>(sizeof(sockaddr_in))) return WSAEFAULT;
-  std::memcpy(out, name, sizeof *out);
-  if (out->sin_family != AF_INET) return WSAEAFNOSUPPORT;
+// An address as the program passes it, of the socket's family: for AF_INET
+// a sockaddr_in of 16 bytes or more, for AF_INET6 a sockaddr_in6 of 28.
+int ReadAddress(const Socket& s, const sockaddr* name, int namelen, Peer* out) {
+  if (!s.v6) {
+    sockaddr_in sin;
+    if (!name || namelen < static_cast<int>(sizeof sin)) return WSAEFAULT;
+    std::memcpy(&sin, name, sizeof sin);
+    if (sin.sin_family != AF_INET) return WSAEAFNOSUPPORT;
+    *out = PeerV4(sin.sin_addr.s_addr, sin.sin_port);
+    return 0;
+  }
+  sockaddr_in6 six;
+  if (!name || namelen < static_cast<int>(sizeof six)) return WSAEFAULT;
+  std::memcpy(&six, name, sizeof six);
+  if (six.sin6_family != AF_INET6) return WSAEAFNOSUPPORT;
+  *out = Peer{};
+  out->v6 = true;
+  std::memcpy(out->addr, six.sin6_addr.s6_addr, 16);
+  out->port = six.sin6_port;
+  out->scope = six.sin6_scope_id;
   return 0;
+}
+
+bool Unspecified(const Peer& p) {
+  for (int i = 0; i < (p.v6 ? 16 : 4); ++i)
+    if (p.addr[i] != 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -55,7 +76,7 @@ SOCKET socket(int af, int type, int protocol) {
   }
   int code = 0;
   Kind kind = Kind::Stream;
-  if (af != AF_INET) {
+  if (af != AF_INET && af != AF_INET6) {
     code = WSAEAFNOSUPPORT;
   } else if (type == SOCK_STREAM) {
     kind = Kind::Stream;
@@ -68,12 +89,14 @@ SOCKET socket(int af, int type, int protocol) {
   }
   if (code == 0 && Sockets().Size() >= SocketTable::kMaxSockets) code = WSAEMFILE;
   int fd = -1;
-  if (code == 0) code = SysOpen(kind, &fd);
+  if (code == 0) code = SysOpen(kind, af == AF_INET6, &fd);
   if (code) {
     Fail(code);
     return INVALID_SOCKET;
   }
-  return Sockets().Add(fd, kind)->handle;
+  Socket* s = Sockets().Add(fd, kind);
+  s->v6 = af == AF_INET6;
+  return s->handle;
 }
 
 int setsockopt(SOCKET handle, int level, int optname, const char* optval, int optlen) {
@@ -94,10 +117,10 @@ int bind(SOCKET handle, const sockaddr* name, int namelen) {
   if (!s) return SOCKET_ERROR;
   int error = 0;
   if (Injected(Op::Bind, &error)) return Fail(error);
-  sockaddr_in sin;
-  if (int e = ReadAddress(name, namelen, &sin)) return Fail(e);
+  Peer at;
+  if (int e = ReadAddress(*s, name, namelen, &at)) return Fail(e);
   if (s->bound) return Fail(WSAEINVAL);
-  if (int e = SysBind(s->fd, sin.sin_addr.s_addr, sin.sin_port)) return Fail(e);
+  if (int e = SysBind(s->fd, at)) return Fail(e);
   s->bound = true;
   return 0;
 }
@@ -107,16 +130,16 @@ int connect(SOCKET handle, const sockaddr* name, int namelen) {
   if (!s) return SOCKET_ERROR;
   int error = 0;
   if (Injected(Op::Connect, &error)) return Fail(error);
-  sockaddr_in sin;
-  if (int e = ReadAddress(name, namelen, &sin)) return Fail(e);
-  if (sin.sin_addr.s_addr == INADDR_ANY) return Fail(WSAEADDRNOTAVAIL);
+  Peer to;
+  if (int e = ReadAddress(*s, name, namelen, &to)) return Fail(e);
+  if (Unspecified(to)) return Fail(WSAEADDRNOTAVAIL);
   if (s->kind == Kind::Datagram) {
     // Fixes the peer. The kernel then queues datagrams from it alone; those
     // queued before are dropped as they are met.
-    if (int e = SysConnect(s->fd, sin.sin_addr.s_addr, sin.sin_port)) return Fail(e);
+    if (int e = SysConnect(s->fd, to)) return Fail(e);
     s->bound = true;
     s->link = Link::Connected;
-    s->peer = Peer{sin.sin_addr.s_addr, sin.sin_port};
+    s->peer = to;
     Rearm(*s);
     return 0;
   }
@@ -124,7 +147,7 @@ int connect(SOCKET handle, const sockaddr* name, int namelen) {
   if (s->link == Link::Connecting) return Fail(WSAEALREADY);
   if (s->link == Link::Connected) return Fail(WSAEISCONN);
   if (s->link == Link::Failed) return Fail(WSAEINVAL);
-  int e = SysConnect(s->fd, sin.sin_addr.s_addr, sin.sin_port);
+  int e = SysConnect(s->fd, to);
   if (!s->nonblocking) {
     if (e) return Fail(e);
     s->bound = true;

@@ -32,22 +32,36 @@ int SystemFlags(int flags) {
   return out;
 }
 
-sockaddr_in Address(uint32_t addr, uint16_t port) {
-  sockaddr_in sin;
-  std::memset(&sin, 0, sizeof sin);
-  sin.sin_family = AF_INET;
-  sin.sin_port = port;
-  sin.sin_addr.s_addr = addr;
-  return sin;
+socklen_t Address(const Peer& p, sockaddr_storage* out) {
+  std::memset(out, 0, sizeof *out);
+  if (p.v6) {
+    sockaddr_in6* six = reinterpret_cast<sockaddr_in6*>(out);
+    six->sin6_family = AF_INET6;
+    six->sin6_port = p.port;
+    std::memcpy(&six->sin6_addr, p.addr, 16);
+    six->sin6_scope_id = p.scope;
+    return sizeof *six;
+  }
+  sockaddr_in* sin = reinterpret_cast<sockaddr_in*>(out);
+  sin->sin_family = AF_INET;
+  sin->sin_port = p.port;
+  std::memcpy(&sin->sin_addr.s_addr, p.addr, 4);
+  return sizeof *sin;
 }
 
 // Stray datagrams dropped in one call at most: a flood from elsewhere cannot
 // hold the loop.
 constexpr int kMaxStrays = 256;
 
-bool FromPeer(const sockaddr_in& from, socklen_t len, const Peer& peer) {
-  return len >= sizeof from && from.sin_family == AF_INET && from.sin_addr.s_addr == peer.addr &&
-         from.sin_port == peer.port;
+bool FromPeer(const sockaddr_storage& from, socklen_t len, const Peer& peer) {
+  if (peer.v6) {
+    const sockaddr_in6& six = reinterpret_cast<const sockaddr_in6&>(from);
+    return len >= sizeof six && six.sin6_family == AF_INET6 && std::memcmp(&six.sin6_addr, peer.addr, 16) == 0 &&
+           six.sin6_port == peer.port;
+  }
+  const sockaddr_in& sin = reinterpret_cast<const sockaddr_in&>(from);
+  return len >= sizeof sin && sin.sin_family == AF_INET && std::memcmp(&sin.sin_addr.s_addr, peer.addr, 4) == 0 &&
+         sin.sin_port == peer.port;
 }
 
 // Takes the datagram at the head of the queue, unread.
@@ -64,7 +78,7 @@ void DropDatagram(int fd) {
 ssize_t ReceiveFrom(int fd, void* buf, size_t len, int sys_flags, const Peer* peer) {
   for (int strays = 0;; ++strays) {
     ssize_t n;
-    sockaddr_in from;
+    sockaddr_storage from;
     socklen_t from_len;
     do {
       from_len = sizeof from;
@@ -82,9 +96,16 @@ ssize_t ReceiveFrom(int fd, void* buf, size_t len, int sys_flags, const Peer* pe
 
 }  // namespace
 
-int SysOpen(Kind kind, int* fd) {
+Peer PeerV4(uint32_t addr, uint16_t port) {
+  Peer p;
+  std::memcpy(p.addr, &addr, 4);
+  p.port = port;
+  return p;
+}
+
+int SysOpen(Kind kind, bool v6, int* fd) {
   int type = kind == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM;
-  int s = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  int s = ::socket(v6 ? AF_INET6 : AF_INET, type | SOCK_CLOEXEC, 0);
   if (s < 0) return Errno();
   *fd = s;
   return 0;
@@ -104,17 +125,19 @@ int SysSetDebug(int fd, int on) {
   return 0;
 }
 
-int SysBind(int fd, uint32_t addr, uint16_t port) {
-  sockaddr_in sin = Address(addr, port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) < 0) return Errno();
+int SysBind(int fd, const Peer& at) {
+  sockaddr_storage sa;
+  socklen_t len = Address(at, &sa);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), len) < 0) return Errno();
   return 0;
 }
 
-int SysConnect(int fd, uint32_t addr, uint16_t port) {
-  sockaddr_in sin = Address(addr, port);
+int SysConnect(int fd, const Peer& to) {
+  sockaddr_storage sa;
+  socklen_t len = Address(to, &sa);
   int r;
   do {
-    r = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+    r = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), len);
   } while (r < 0 && errno == EINTR);
   return r < 0 ? Errno() : 0;
 }

@@ -20,20 +20,23 @@ extern const short kPollOut;
 extern const short kPollErr;
 extern const short kPollHup;
 
-// The one address a connected datagram socket takes datagrams from, in
-// network byte order.
+// A socket address of either family, in network byte order; an IPv4
+// address fills the first 4 bytes. Also the one address a connected
+// datagram socket takes datagrams from.
 struct Peer {
-  uint32_t addr = 0;
+  bool v6 = false;
+  uint8_t addr[16] = {};
   uint16_t port = 0;
+  uint32_t scope = 0;  // an IPv6 link-local address's interface
 };
+Peer PeerV4(uint32_t addr, uint16_t port);
 
-int SysOpen(Kind kind, int* fd);
+int SysOpen(Kind kind, bool v6, int* fd);
 void SysClose(int fd);
 int SysSetNonBlocking(int fd);
 int SysSetDebug(int fd, int on);
-// Addresses and ports in network byte order.
-int SysBind(int fd, uint32_t addr, uint16_t port);
-int SysConnect(int fd, uint32_t addr, uint16_t port);
+int SysBind(int fd, const Peer& at);
+int SysConnect(int fd, const Peer& to);
 // The outcome of a connect under way: true once it is known, with `*error`
 // 0 or the reason it failed.
 bool SysConnectDone(int fd, int* error);

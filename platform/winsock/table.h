@@ -18,6 +18,7 @@ struct Socket {
   uint64_t serial = 0;  // never reused, so late callbacks find a closed socket gone
   int fd = -1;
   Kind kind = Kind::Stream;
+  bool v6 = false;  // an AF_INET6 socket
   bool nonblocking = false;
   bool bound = false;
   Link link = Link::Idle;

@@ -187,7 +187,7 @@ warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$man_page" 2>&1 >"$work
 for heading in NAME SYNOPSIS DESCRIPTION 'SETTING THE CLOCK' FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
   grep -qx "$heading" "$work/man.txt" || fail "the manual page has no section $heading"
 done
-grep -qx ' *veskorn \[HOST \[SECONDS\]\]' "$work/man.txt" || fail "the manual page's synopsis is not veskorn [HOST [SECONDS]]"
+grep -qx ' *veskorn \[-4|-6\] \[HOST \[SECONDS\]\]' "$work/man.txt" || fail "the manual page's synopsis is not veskorn [-4|-6] [HOST [SECONDS]]"
 grep -q '/usr/lib/clockwell/' "$work/man.txt" || fail "the manual page's FILES do not name /usr/lib/clockwell"
 # Every variable of the README's table, in ENVIRONMENT.
 sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' "$work/man.txt" >"$work/man-env.txt"

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # The built program against a time server nobody here wrote: xinetd's
-# internal RFC 868 service on loopback, over TCP and UDP, in command-line
-# mode on the terminal display with the simulated clock. Its time is
-# cross-checked with rdate against the same server.
+# internal RFC 868 service on loopback, over TCP and UDP, on 127.0.0.1 and
+# on ::1, in command-line mode on the terminal display with the simulated
+# clock. Its time is cross-checked with rdate against the same server. A
+# name whose first address refuses gets its time from the second.
 set -u
 build=$1
 command -v xinetd >/dev/null && command -v rdate >/dev/null || { echo "xinetd or rdate missing"; exit 77; }
 
 work=$(mktemp -d)
-xinetd_pid=""
+xinetd_pids=()
 cleanup() {
-  [ -n "$xinetd_pid" ] && kill "$xinetd_pid" 2>/dev/null
+  local pid
+  for pid in "${xinetd_pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# start_xinetd PORT ADDRESS [FLAGS]: the time service on ADDRESS:PORT.
 start_xinetd() {
-  local port=$1
-  cat >"$work/xinetd.conf" <<CONF
+  local port=$1 address=$2 flags=${3:-} conf="$work/xinetd-$2.conf" log="$work/xinetd-$2.log"
+  local line=""
+  [ -n "$flags" ] && line="flags = $flags"
+  cat >"$conf" <<CONF
 service time
 {
   type = INTERNAL UNLISTED
@@ -27,7 +32,8 @@ service time
   wait = no
   user = root
   port = $port
-  bind = 127.0.0.1
+  bind = $address
+  $line
 }
 service time
 {
@@ -38,54 +44,79 @@ service time
   wait = yes
   user = root
   port = $port
-  bind = 127.0.0.1
+  bind = $address
+  $line
 }
 CONF
-  xinetd -dontfork -filelog "$work/xinetd.log" -f "$work/xinetd.conf" -pidfile "$work/xinetd.pid" >/dev/null 2>&1 &
-  xinetd_pid=$!
+  rm -f "$log"
+  xinetd -dontfork -filelog "$log" -f "$conf" -pidfile "$work/xinetd-$address.pid" >/dev/null 2>&1 &
+  local pid=$!
   for _ in $(seq 1 50); do
-    grep -q "2 available services" "$work/xinetd.log" 2>/dev/null && return 0
-    kill -0 "$xinetd_pid" 2>/dev/null || return 1
+    if grep -q "2 available services" "$log" 2>/dev/null; then xinetd_pids+=("$pid"); return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
+  kill "$pid" 2>/dev/null
   return 1
 }
 
+# A machine with IPv6 switched off has no ::1: only IPv4 is checked there.
+have_v6=0
+ip -6 addr show dev lo 2>/dev/null | grep -q 'inet6 ::1/' && have_v6=1
+# One port for both servers, so that one services file serves them.
 port=""
 for try in 1 2 3 4 5; do
   candidate=$((20000 + (RANDOM % 20000)))
-  if start_xinetd "$candidate"; then port=$candidate; break; fi
-  [ -n "$xinetd_pid" ] && kill "$xinetd_pid" 2>/dev/null
-  xinetd_pid=""
+  if start_xinetd "$candidate" 127.0.0.1; then
+    if [ $have_v6 = 0 ] || start_xinetd "$candidate" ::1 IPv6; then port=$candidate; break; fi
+    kill "${xinetd_pids[@]}" 2>/dev/null
+    xinetd_pids=()
+  fi
 done
-[ -n "$port" ] || { echo "xinetd did not start"; cat "$work/xinetd.log" 2>/dev/null; exit 1; }
+[ -n "$port" ] || { echo "xinetd did not start"; cat "$work"/xinetd-*.log 2>/dev/null; exit 1; }
 printf 'time %s/tcp\ntime %s/udp\n' "$port" "$port" >"$work/services"
+
+printf '127.0.0.2 walk\n::1 walk\n' >"$work/hosts"
 
 drop=()
 setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 failures=0
-for proto in tcp udp; do
+# check NAME PROTO HOST [ADDRESS-TRIED...]: one query; its time against
+# rdate's from the address tried last, and its "Trying" lines.
+check() {
+  local name=$1 proto=$2 host=$3
+  shift 3
+  local tried=("$@") use_tcp=1 rdate_flags=""
+  [ "$proto" = udp ] && use_tcp=0 rdate_flags="-u"
   mkdir -p "$work/profile-$proto"
-  if [ "$proto" = udp ]; then use_tcp=0; rdate_flags="-u"; name=UDP; else use_tcp=1; rdate_flags=""; name=TCP; fi
   printf '[Pellaro]\nUseTCP=%s\n' "$use_tcp" >"$work/profile-$proto/VESKORN.INI"
   out=$(TZ=GMT0 CLOCKWELL_DISPLAY=terminal CLOCKWELL_CLOCK=simulated CLOCKWELL_SIM_TIME=1000000000 \
-        CLOCKWELL_SERVICES="$work/services" CLOCKWELL_PROFILE_DIR="$work/profile-$proto" \
-        timeout 60 "${drop[@]}" "$build/veskorn" 127.0.0.1 </dev/null)
+        CLOCKWELL_SERVICES="$work/services" CLOCKWELL_HOSTS="$work/hosts" CLOCKWELL_PROFILE_DIR="$work/profile-$proto" \
+        timeout 60 "${drop[@]}" "$build/veskorn" "$host" </dev/null)
   code=$?
-  reference=$(rdate -p $rdate_flags -o "$port" 127.0.0.1 2>&1)
+  reference=$(rdate -p $rdate_flags -o "$port" "${tried[-1]}" 2>&1)
   echo "--- $name"
   echo "$out"
   echo "rdate: $reference"
-  if [ $code -ne 0 ]; then echo "FAIL $name: exit code $code"; failures=$((failures + 1)); continue; fi
+  if [ $code -ne 0 ]; then echo "FAIL $name: exit code $code"; failures=$((failures + 1)); return; fi
   line=$(echo "$out" | grep -o 'System time set to .* GMT' | head -1)
-  if [ -z "$line" ]; then echo "FAIL $name: no time line"; failures=$((failures + 1)); continue; fi
+  if [ -z "$line" ]; then echo "FAIL $name: no time line"; failures=$((failures + 1)); return; fi
   ours=$(date -u -d "$(echo "$line" | sed 's/System time set to //; s/ GMT$//' | awk '{print $2, $3, $5, $4}')" +%s)
   theirs=$(date -u -d "$reference" +%s)
   delta=$((ours - theirs))
   [ $delta -lt 0 ] && delta=$((-delta))
   if [ $delta -gt 2 ]; then echo "FAIL $name: $ours vs rdate $theirs"; failures=$((failures + 1)); fi
   echo "$out" | grep -q "The difference is 0 seconds" || { echo "FAIL $name: difference line"; failures=$((failures + 1)); }
-  echo "$out" | grep -q "Trying 127.0.0.1..." || { echo "FAIL $name: no Trying line"; failures=$((failures + 1)); }
+  want=$(printf 'Trying %s...\n' "${tried[@]}")
+  got=$(echo "$out" | grep -o 'Trying .*\.\.\.' | uniq)
+  [ "$got" = "$want" ] || { echo "FAIL $name: tried $(echo $got) (want $(echo $want))"; failures=$((failures + 1)); }
+}
+for proto in tcp udp; do
+  check "$proto IPv4" "$proto" 127.0.0.1 127.0.0.1
+  [ $have_v6 = 1 ] || continue
+  check "$proto IPv6" "$proto" ::1 ::1
+  check "$proto dead first address" "$proto" walk 127.0.0.2 ::1
 done
-[ $failures -eq 0 ] && echo "xinetd: both transports agree with rdate"
+[ $have_v6 = 1 ] || echo "no ::1 on this machine: IPv6 not checked"
+[ $failures -eq 0 ] && echo "xinetd: both transports and both families agree with rdate"
 exit $failures

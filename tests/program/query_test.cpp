@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -71,7 +72,9 @@ class QueryTest : public harness::ProgramTest {
     std::ofstream(services) << "time " << server_->tcp_port() << "/tcp\ntime " << server_->udp_port() << "/udp\n";
     setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
     std::string hosts = profile_dir() + "/hosts";
-    std::ofstream(hosts) << "127.0.0.1 timehost\n127.0.0.1 twohomes\n127.0.0.3 twohomes\n";
+    std::ofstream(hosts) << "127.0.0.1 timehost\n127.0.0.1 twohomes\n127.0.0.3 twohomes\n"
+                         << "127.0.0.3 walker\n127.0.0.1 walker\n::1 mixed\n127.0.0.1 mixed\n"
+                         << "127.0.0.3 dead\n127.0.0.4 dead\n";
     setenv("CLOCKWELL_HOSTS", hosts.c_str(), 1);
   }
 
@@ -115,11 +118,11 @@ const SuccessCase kSuccess[] = {
       std::string("Time from host using UDP/IP = ") + kServerTime, "The difference is 93 seconds"},
      {}},
     {"tcp_by_name", "UseTCP=1\n", "timehost", nullptr,
-     {"Resolving timehost...", "Trying timehost...", "[timehost]",
+     {"Resolving timehost...", "Trying 127.0.0.1...", "[timehost]",
       std::string("Time from host using TCP/IP = ") + kServerTime, "The difference is 90 seconds"},
      {}},
     {"udp_by_name_first_address", "UseTCP=0\n", "twohomes", nullptr,
-     {"Resolving twohomes...", "Trying twohomes...", "sending UDP datagram", "re-sending UDP datagram",
+     {"Resolving twohomes...", "Trying 127.0.0.1...", "sending UDP datagram", "re-sending UDP datagram",
       std::string("Time from host using UDP/IP = ") + kServerTime, "The difference is 93 seconds"},
      {}},
     {"correction_clock_off", "UseTCP=1\nAddSeconds=3600\n", "127.0.0.1", nullptr,
@@ -209,6 +212,136 @@ TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Queries, SuccessTest, ::testing::ValuesIn(kSuccess),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- every address of a host ----------------------------------------------
+
+// The hosts file: "walker" is 127.0.0.3 (nobody there) then 127.0.0.1,
+// "mixed" ::1 then 127.0.0.1, "dead" 127.0.0.3 then 127.0.0.4.
+struct WalkCase {
+  const char* name;
+  const char* settings;
+  bool server_v6;  // the server on ::1 instead of 127.0.0.1
+  const char* host;
+  std::string box;  // empty: the time comes
+  std::vector<std::string> log;  // a failure keeps the store's first, empty row
+};
+
+const std::string kRefused = "WSAECONNREFUSED: Connection refused";
+const std::string kTcpTime = std::string("Time from host using TCP/IP = ") + kServerTime;
+const std::string kUdpTime = std::string("Time from host using UDP/IP = ") + kServerTime;
+
+const WalkCase kWalk[] = {
+    {"tcp_dead_first_address", "UseTCP=1\n", false, "walker", "",
+     {"Resolving walker...", "Trying 127.0.0.3...", kRefused, "Trying 127.0.0.1...", "[walker]", kTcpTime,
+      "The difference is 90 seconds"}},
+    {"udp_refused_first_address", "UseTCP=0\n", false, "walker", "",
+     {"Resolving walker...", "Trying 127.0.0.3...", "sending UDP datagram", kRefused, "Trying 127.0.0.1...",
+      "sending UDP datagram", kUdpTime, "The difference is 90 seconds"}},
+    {"tcp_ipv6_first_refused", "UseTCP=1\n", false, "mixed", "",
+     {"Resolving mixed...", "Trying ::1...", kRefused, "Trying 127.0.0.1...", "[mixed]", kTcpTime,
+      "The difference is 90 seconds"}},
+    {"tcp_ipv6_literal", "UseTCP=1\n", true, "::1", "",
+     {"Resolving ::1...", "Trying ::1...", "[::1]", kTcpTime, "The difference is 90 seconds"}},
+    {"udp_ipv6_literal_in_brackets", "UseTCP=0\n", true, "[::1]", "",
+     {"Resolving [::1]...", "Trying ::1...", "sending UDP datagram", kUdpTime, "The difference is 90 seconds"}},
+    {"only_ipv4", "UseTCP=1\nAddressFamily=4\n", false, "mixed", "",
+     {"Resolving mixed...", "Trying 127.0.0.1...", "[mixed]", kTcpTime, "The difference is 90 seconds"}},
+    {"only_ipv6", "UseTCP=0\nAddressFamily=6\n", true, "mixed", "",
+     {"Resolving mixed...", "Trying ::1...", "sending UDP datagram", kUdpTime, "The difference is 90 seconds"}},
+    {"odd_family_allows_both", "UseTCP=1\nAddressFamily=5\n", false, "mixed", "",
+     {"Resolving mixed...", "Trying ::1...", kRefused, "Trying 127.0.0.1...", "[mixed]", kTcpTime,
+      "The difference is 90 seconds"}},
+    {"every_address_refused", "UseTCP=1\n", false, "dead", "Cannot connect to remote server!\n" + kRefused,
+     {"", "Resolving dead...", "Trying 127.0.0.3...", kRefused, "Trying 127.0.0.4...",
+      "Cannot connect to remote server!", kRefused}},
+    {"udp_every_address_refused", "UseTCP=0\n", false, "dead", "Error occurred during retrieval!\n" + kRefused,
+     {"", "Resolving dead...", "Trying 127.0.0.3...", "sending UDP datagram", kRefused, "Trying 127.0.0.4...",
+      "sending UDP datagram", "Error occurred during retrieval!", kRefused}},
+    {"dotted_address_when_only_ipv6", "UseTCP=1\nAddressFamily=6\n", false, "127.0.0.1",
+     "Unrecognized host name.\nWSANO_DATA: Valid name, no data record of requested type",
+     {"", "Resolving 127.0.0.1...", "Unrecognized host name.", "WSANO_DATA: Valid name, no data record of requested type"}},
+    {"ipv6_literal_when_only_ipv4", "UseTCP=1\nAddressFamily=4\n", true, "::1",
+     "Unrecognized host name.\nWSANO_DATA: Valid name, no data record of requested type",
+     {"", "Resolving ::1...", "Unrecognized host name.", "WSANO_DATA: Valid name, no data record of requested type"}},
+};
+
+class WalkTest : public QueryTest, public ::testing::WithParamInterface<WalkCase> {};
+PRINT_CASE_AS_NAME(WalkCase)
+
+TEST_P(WalkTest, TriesEachAddressInTurn) {
+  const WalkCase& c = GetParam();
+  rfc868::Options o;
+  o.ipv6 = c.server_v6;
+  Serve(o);
+  Settings(c.settings, c.host);
+  screen().Menu(IDM_OPEN);
+  if (!c.box.empty()) screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  if (!c.box.empty()) {
+    ASSERT_EQ(screen().Boxes().size(), 1u) << "one box, for the last address";
+    EXPECT_EQ(screen().Boxes()[0].text, c.box);
+  } else {
+    EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  }
+  EXPECT_EQ(log, c.log);
+  EXPECT_EQ(screen().Captions().back(), std::string("Clockwell - ") + c.host);
+  EXPECT_EQ(w16test::OpenSockets(), 0u) << "every try's socket is closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, WalkTest, ::testing::ValuesIn(kWalk),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A leading -6 on the command line restricts the query over the settings.
+TEST_F(QueryTest, CommandLineFamilyOptionBeforeTheHost) {
+  rfc868::Options o;
+  o.ipv6 = true;
+  Serve(o);
+  Settings("UseTCP=1\nAddressFamily=4\n", "");
+  EXPECT_EQ(Run("-6 mixed 15"), 0);
+  std::vector<std::string> shown;
+  for (auto& cap : screen().Captions())
+    if (cap.rfind("Clockwell - ", 0) == 0) shown.push_back(cap.substr(12));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Trying ::1..."), shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Trying 127.0.0.1..."), shown.end());
+  EXPECT_EQ(screen().Captions().back(), "Clockwell - mixed");
+  EXPECT_EQ(w16test::SimSets(), (std::vector<int64_t>{kClockStart - 75}));
+}
+
+// Each try has its own watchdog: a first address whose connect never
+// completes times out, and the next address still gets its full time.
+TEST_F(QueryTest, WatchdogCoversEachTry) {
+  Serve();
+  Settings("UseTCP=1\nTCPTimeout=10\n", "walker");
+  // The first connect is left hanging: its outcome never comes.
+  screen().Then([] { w16test::FailNext(Op::Connect, 1, WSAEWOULDBLOCK); });
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(screen().Boxes().empty()) << screen().Boxes().front().text;
+  EXPECT_EQ(log, (std::vector<std::string>{"Resolving walker...", "Trying 127.0.0.3...",
+                                           "WSAETIMEDOUT: Connection timed out", "Trying 127.0.0.1...", "[walker]",
+                                           kTcpTime, "The difference is 100 seconds"}));
+}
+
+TEST_F(QueryTest, WatchdogEndsTheLastTryWithItsTimeOut) {
+  Serve();
+  Settings("UseTCP=1\nTCPTimeout=10\n", "walker");
+  screen().Then([] { w16test::FailNext(Op::Connect, 2, WSAEWOULDBLOCK); });
+  screen().Menu(IDM_OPEN);
+  screen().Answer(IDOK);
+  screen().Until([] { return QueryBusy == 0; });
+  int64_t ended = 0;
+  screen().Then([&] { ended = w16test::SimCalendar(); });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, "Cannot connect to remote server!\nWSAETIMEDOUT: Connection timed out");
+  EXPECT_EQ(ended - kClockStart, 20) << "ten seconds for each of the two tries";
+}
 
 // ---- the server misbehaving ------------------------------------------------
 
