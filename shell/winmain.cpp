@@ -5,6 +5,7 @@
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 #include "shell/history.h"
+#include "shell/options.h"
 #include "shell/shell.h"
 #include "w16ctl3d.h"
 #include "w16sock.h"
@@ -54,6 +55,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     InitializationFailed(MainWindow);
     return ExitCode;
   }
+  // The options are for this run, over what the settings file says.
+  if (CommandLineMode) ApplyOptions();
 
   int error = WSAStartup(0x0101, &WinsockData);
   if (error != 0) {

@@ -6,6 +6,7 @@
 #include "net/net.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "w16console.h"
 #include "w16crt.h"
 #include "zotar.h"
 
@@ -37,12 +38,26 @@ static LONG Difference(time_t now, time_t t) {
 }
 
 static void ReportNoTime() {
+  ConsoleLineKind(CONSOLE_ERROR);
   LoadString(AppInstance, IDS_NOTIME, TimeText, sizeof TimeText);
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBox(MainWindow, TimeText, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
   HDC dc = GetDC(MainWindow);
   LogPrint(dc, -1, 0, TimeText);
   ReleaseDC(MainWindow, dc);
+  ConsoleLineKind(CONSOLE_PROGRESS);
+}
+
+// Sets the clock to `t`: gradually when asked to and the clock can slew
+// that far, else at once. Tells whether it was slewed; false on failure.
+static BOOL SetClock(const time_t* t, BOOL* slewed) {
+  *slewed = FALSE;
+  if (AppSettings.SlewClock) {
+    int result = slewtime(t);
+    if (result == 0) *slewed = TRUE;
+    if (result != 1) return result == 0;
+  }
+  return stime(t) == 0;
 }
 
 // The box for a clock that could not be set: message 18 and the reason below
@@ -67,7 +82,8 @@ void ReportTime(DWORD value) {
   tzset();
   time_t t = CalendarTime(value, CorrectionSeconds);
   BOOL clock_set = FALSE;
-  if (AppSettings.UpdateSysTime) clock_set = stime(&t) == 0;
+  BOOL slewed = FALSE;
+  if (AppSettings.UpdateSysTime) clock_set = SetClock(&t, &slewed);
   // A clock left as it was is reported against the server's own time.
   if (!clock_set) t = static_cast<time_t>(static_cast<DWORD>(t) - static_cast<DWORD>(CorrectionSeconds));
   time_t now = time(nullptr);
@@ -75,18 +91,24 @@ void ReportTime(DWORD value) {
 
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
-  if (failed) ShowSetFailure(failure, sizeof failure);
+  if (failed) {
+    ConsoleLineKind(CONSOLE_WARNING);
+    ShowSetFailure(failure, sizeof failure);
+  }
 
   HDC dc = GetDC(MainWindow);
   if (clock_set) {
-    LogPrint(dc, -1, 0, "System time set to %s", TimeText);
+    ConsoleLineKind(CONSOLE_RESULT);
+    LogPrint(dc, -1, 0, slewed ? "System time being slewed to %s" : "System time set to %s", TimeText);
   } else {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
+    ConsoleLineKind(CONSOLE_RESULT);
     LogPrint(dc, -1, 0, "Time from host using %s/IP = %s", AppSettings.UseTCP ? "TCP" : "UDP", TimeText);
   }
   LogPrint(dc, -1, 0, "The difference is %0ld seconds", Difference(now, t));
   ReleaseDC(MainWindow, dc);
-  // The time came and is reported; a refused clock setting has its own box
-  // and line, and does not make the query a failure.
-  ExitCode = 0;
+  ConsoleLineKind(CONSOLE_PROGRESS);
+  // The time came and is reported; a clock setting that was refused tells
+  // a script so with an exit code of its own.
+  ExitCode = failed ? 3 : 0;
 }

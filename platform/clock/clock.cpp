@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/time.h>
+
 #include "w16test.h"
 
 namespace w16 {
@@ -28,6 +30,15 @@ int RealClock::SetCalendar(int64_t seconds) {
   return 0;
 }
 
+int RealClock::Slew(int64_t delta_ms) {
+  if (delta_ms > kSlewLimitMs || delta_ms < -kSlewLimitMs) return EINVAL;
+  timeval delta{};
+  delta.tv_sec = static_cast<time_t>(delta_ms / 1000);
+  delta.tv_usec = static_cast<suseconds_t>((delta_ms % 1000) * 1000);
+  if (adjtime(&delta, nullptr) != 0) return errno ? errno : EPERM;
+  return 0;
+}
+
 SimulatedClock::SimulatedClock(int64_t calendar_seconds) : calendar_base_ms_(calendar_seconds * 1000) {}
 
 std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_ms, bool jumps) {
@@ -45,13 +56,40 @@ uint64_t SimulatedClock::RealElapsedMs() const {
   return now > real_start_ms_ ? now - real_start_ms_ : 0;
 }
 
+int64_t SimulatedClock::SlewedMs(uint64_t mono) const {
+  if (slew_ms_ == 0 || mono <= slew_mono_) return 0;
+  int64_t made = static_cast<int64_t>((mono - slew_mono_) * kSlewUsPerSecond / 1000000);
+  int64_t left = slew_ms_ < 0 ? -slew_ms_ : slew_ms_;
+  if (made > left) made = left;
+  return slew_ms_ < 0 ? -made : made;
+}
+
+void SimulatedClock::EndSlew() {
+  uint64_t now = MonotonicMs();
+  calendar_base_ms_ += static_cast<int64_t>(now - base_mono_) + SlewedMs(now);
+  base_mono_ = now;
+  slew_ms_ = 0;
+}
+
+int SimulatedClock::Slew(int64_t delta_ms) {
+  if (delta_ms > kSlewLimitMs || delta_ms < -kSlewLimitMs) return EINVAL;
+  if (refuse_ != 0) return refuse_;
+  EndSlew();
+  slews_.push_back(delta_ms);
+  slew_ms_ = delta_ms;
+  slew_mono_ = base_mono_;
+  return 0;
+}
+
 int64_t SimulatedClock::Calendar() {
-  int64_t ms = calendar_base_ms_ + static_cast<int64_t>(MonotonicMs() - base_mono_);
+  uint64_t mono = MonotonicMs();
+  int64_t ms = calendar_base_ms_ + static_cast<int64_t>(mono - base_mono_) + SlewedMs(mono);
   return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
 int SimulatedClock::SetCalendar(int64_t seconds) {
   if (refuse_ != 0) return refuse_;
+  slew_ms_ = 0;
   sets_.push_back(seconds);
   calendar_base_ms_ = seconds * 1000;
   base_mono_ = MonotonicMs();

@@ -65,6 +65,22 @@ int stime(const time_t* t) {
   return 0;
 }
 
+int slewtime(const time_t* t) {
+  if (!t) return FailWithErrno(EFAULT);
+  tm local;
+  LocalTime(*t, &local);
+  if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
+  int error = 0;
+  if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
+  w16::Clock& clock = w16::TheClock();
+  int64_t delta_ms = (static_cast<int64_t>(*t) - clock.Calendar()) * 1000;
+  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
+  error = clock.Slew(delta_ms);
+  if (error != 0) return FailWithErrno(error);
+  ForgetFailure();
+  return 0;
+}
+
 int stime_error() { return LastFailure().error; }
 
 const char* stime_error_text() { return LastFailure().text; }

@@ -45,6 +45,10 @@ time_t time(time_t* out);
 // was: stime_error() then gives the errno value and stime_error_text() the
 // reason. A time whose local date is before 1980 is refused (EINVAL).
 int stime(const time_t* t);
+// Moves the computer's clock to *t gradually (slews it). Returns 0 when the
+// slew is under way; 1 when *t is further off than the clock slews, and the
+// clock was left alone (step it with stime instead); -1 as stime does.
+int slewtime(const time_t* t);
 int stime_error();
 const char* stime_error_text();
 

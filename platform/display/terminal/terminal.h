@@ -1,7 +1,7 @@
 // The terminal display: what runs when no X display can be opened. It prints
-// each caption change of the main window and each message box on standard
-// output, answers boxes that nobody can answer, and turns SIGINT and SIGTERM
-// into the system menu's Close.
+// each caption change of the main window and each message box as a line
+// (console.h says where each goes), answers boxes that nobody can answer,
+// and turns SIGINT and SIGTERM into the system menu's Close.
 #pragma once
 
 #include <signal.h>
