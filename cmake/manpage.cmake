@@ -1,5 +1,7 @@
-# Makes the manual page from its template, its ENVIRONMENT section from the
-# README's table of environment variables, so the two never disagree.
+# Makes the manual page from its template: its ENVIRONMENT section from the
+# README's table of environment variables, its SYNOPSIS and OPTIONS from the
+# README's usage line and table of options (as --help is), so they never
+# disagree.
 #   cmake -DTEMPLATE=... -DREADME=... -DOUT=veskorn.1 -DVERSION=... -DPRIVATE_DIR=...
 #         -DBIN_DIR=... -DDOC_DIR=... -DEXAMPLES_DIR=... -P manpage.cmake
 # A README without that table stops the build instead of leaving the section
@@ -81,8 +83,53 @@ endif()
 string(REPLACE "<semicolon>" ";" environment "${environment}")
 string(REGEX REPLACE "\n$" "" ENVIRONMENT "${environment}")
 
+# SYNOPSIS and OPTIONS: option names in bold, their values and the other
+# words in capitals in italics.
+function(usage_to_roff text out)
+  string(REPLACE "\\" "\\e" t "${text}")
+  string(REPLACE "-" "\\-" t "${t}")
+  string(REGEX REPLACE "(^|[^A-Za-z])([A-Z][A-Z]+)" "\\1\\\\fI\\2\\\\fR" t "${t}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/readme-options.cmake)
+read_usage("${README}")
+if(NOT USAGE_SYNOPSIS MATCHES "^veskorn (.*)$")
+  message(FATAL_ERROR "${README}: the usage line does not start with veskorn")
+endif()
+usage_to_roff("${CMAKE_MATCH_1}" rest)
+set(SYNOPSIS ".B veskorn\n${rest}")
+set(options "")
+list(LENGTH USAGE_TAGS rows)
+math(EXPR last "${rows} - 1")
+foreach(i RANGE ${last})
+  list(GET USAGE_TAGS ${i} tag)
+  list(GET USAGE_TEXTS ${i} meaning)
+  # Each `-x VALUE` of the tag cell: the option in bold, the value in italics.
+  string(REGEX MATCHALL "`[^`]+`" forms "${tag}")
+  set(tagline "")
+  foreach(form IN LISTS forms)
+    string(REPLACE "`" "" form "${form}")
+    string(REGEX MATCH "^[^ ]+" name "${form}")
+    string(LENGTH "${name}" n)
+    string(SUBSTRING "${form}" ${n} -1 value)
+    string(REPLACE "-" "\\-" name "${name}")
+    if(NOT tagline STREQUAL "")
+      string(APPEND tagline ", ")
+    endif()
+    string(APPEND tagline "\\fB${name}\\fR")
+    if(NOT value STREQUAL "")
+      string(STRIP "${value}" value)
+      string(APPEND tagline " \\fI${value}\\fR")
+    endif()
+  endforeach()
+  cell_to_roff("${meaning}" meaning)
+  string(APPEND options ".TP\n${tagline}\n${meaning}\n")
+endforeach()
+string(REPLACE "<semicolon>" ";" options "${options}")
+string(REGEX REPLACE "\n$" "" OPTIONS "${options}")
+
 # The example files as they are, in a no-fill block.
-foreach(example CRON:clockwell.cron SERVICE:clockwell.service TIMER:clockwell.timer)
+foreach(example CRON:clockwell-cron SERVICE:clockwell.service TIMER:clockwell.timer)
   string(REPLACE ":" ";" example "${example}")
   list(GET example 0 name)
   list(GET example 1 file)

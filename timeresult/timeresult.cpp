@@ -109,6 +109,6 @@ void ReportTime(DWORD value) {
   ReleaseDC(MainWindow, dc);
   ConsoleLineKind(CONSOLE_PROGRESS);
   // The time came and is reported; a clock setting that was refused tells
-  // a script so with an exit code of its own.
-  ExitCode = failed ? 3 : 0;
+  // a script so with an exit code of its own. The window always ends with 0.
+  ExitCode = failed && CommandLineMode ? 3 : 0;
 }

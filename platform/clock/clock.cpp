@@ -191,5 +191,10 @@ const std::vector<int64_t>& SimSets() {
   auto* sim = w16::TheSimulatedClock();
   return sim ? sim->Sets() : none;
 }
+const std::vector<int64_t>& SimSlews() {
+  static const std::vector<int64_t> none;
+  auto* sim = w16::TheSimulatedClock();
+  return sim ? sim->Slews() : none;
+}
 
 }  // namespace w16test

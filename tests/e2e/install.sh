@@ -51,7 +51,7 @@ f 644 usr/share/man/man1/veskorn.1.gz
 f 644 usr/share/doc/clockwell/README.md
 f 644 usr/share/doc/clockwell/copyright
 f 644 usr/share/doc/clockwell/changelog.gz
-f 644 usr/share/doc/clockwell/examples/clockwell.cron
+f 644 usr/share/doc/clockwell/examples/clockwell-cron
 f 644 usr/share/doc/clockwell/examples/clockwell.service
 f 644 usr/share/doc/clockwell/examples/clockwell.timer"
 for doc in "$source"/docs/*.md; do
@@ -210,7 +210,7 @@ examples=$root/usr/share/doc/clockwell/examples
 mkdir -p "$work/blocks"
 awk -v dir="$work/blocks" '/^```/ { if (inblock) { inblock = 0; close(f) } else { inblock = 1; n++; f = dir "/" n; printf "" >f }; next }
   inblock { print >f }' "$source/README.md"
-for f in clockwell.cron clockwell.service clockwell.timer; do
+for f in clockwell-cron clockwell.service clockwell.timer; do
   shown=0
   for block in "$work"/blocks/*; do cmp -s "$block" "$examples/$f" && shown=1; done
   [ $shown -eq 1 ] || fail "the README does not show $f as one of its code blocks"
@@ -227,8 +227,8 @@ else
   [ -z "$out" ] || fail "systemd-analyze verify: $out"
 fi
 # The cron line: five time fields, a user, then the installed command.
-grep -v '^#' "$examples/clockwell.cron" | grep -qE '^([^ ]+ +){5}root +/usr/bin/veskorn [^ ]+$' ||
-  fail "clockwell.cron holds no cron.d line running /usr/bin/veskorn"
+grep -v '^#' "$examples/clockwell-cron" | grep -qE '^([^ ]+ +){5}root +/usr/bin/veskorn [^ ]+$' ||
+  fail "clockwell-cron holds no cron.d line running /usr/bin/veskorn"
 
 # ---- the package ----------------------------------------------------------------------------
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1; then
