@@ -1,7 +1,7 @@
 # Makes the header that holds the text of --help and the version, from the
-# README's usage line and table of options (cmake/readme-options.cmake).
+# README's usage line and table of options (cmake/readme-tables.cmake).
 #   cmake -DREADME=... -DOUT=clockwell_usage.h -DVERSION=... -P usage.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/readme-options.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/readme-tables.cmake)
 read_usage("${README}")
 
 set(width 79)

@@ -8,51 +8,35 @@
 
 RUNOPTIONS RunOptions;
 
+// What an option does: set a field of RunOptions to a value, take a port,
+// or answer the command line by itself.
+#define DOES_SET 0
+#define DOES_PORT 1
+#define DOES_HELP 2
+#define DOES_VERSION 3
+
 struct OPTIONROW {
-  char letter;    // 0: long form only
-  LPCSTR name;    // the long form, or null
-  BOOL argument;  // takes one: PORT
-  INT16 (*handler)(LPCSTR argument, LPSTR problem, int problem_size);
+  char letter;  // 0: long form only
+  LPCSTR name;  // the long form, or null
+  INT16 does;   // DOES_*
+  INT16* field;
+  INT16 value;
 };
 
-static INT16 OnHelp(LPCSTR, LPSTR, int) { return OPTIONS_HELP; }
-static INT16 OnVersion(LPCSTR, LPSTR, int) { return OPTIONS_VERSION; }
-static INT16 OnPrint(LPCSTR, LPSTR, int) {
-  RunOptions.PrintOnly = 1;
-  return OPTIONS_RUN;
-}
-static INT16 OnSet(LPCSTR, LPSTR, int) {
-  RunOptions.PrintOnly = 0;
-  return OPTIONS_RUN;
-}
-static INT16 OnUdp(LPCSTR, LPSTR, int) {
-  RunOptions.Protocol = PROTOCOL_UDP;
-  return OPTIONS_RUN;
-}
-static INT16 OnTcp(LPCSTR, LPSTR, int) {
-  RunOptions.Protocol = PROTOCOL_TCP;
-  return OPTIONS_RUN;
-}
-static INT16 OnNtp(LPCSTR, LPSTR, int) {
-  RunOptions.Protocol = PROTOCOL_NTP;
-  return OPTIONS_RUN;
-}
-static INT16 OnFour(LPCSTR, LPSTR, int) {
-  RunOptions.Family = 4;
-  return OPTIONS_RUN;
-}
-static INT16 OnSix(LPCSTR, LPSTR, int) {
-  RunOptions.Family = 6;
-  return OPTIONS_RUN;
-}
-static INT16 OnSlew(LPCSTR, LPSTR, int) {
-  RunOptions.Slew = 1;
-  return OPTIONS_RUN;
-}
-static INT16 OnQuiet(LPCSTR, LPSTR, int) {
-  RunOptions.Quiet = 1;
-  return OPTIONS_RUN;
-}
+static const OPTIONROW OptionTable[] = {
+    {'h', "help", DOES_HELP, nullptr, 0},
+    {'V', "version", DOES_VERSION, nullptr, 0},
+    {'p', nullptr, DOES_SET, &RunOptions.PrintOnly, 1},
+    {'s', nullptr, DOES_SET, &RunOptions.PrintOnly, 0},
+    {'u', "udp", DOES_SET, &RunOptions.Protocol, PROTOCOL_UDP},
+    {0, "tcp", DOES_SET, &RunOptions.Protocol, PROTOCOL_TCP},
+    {'n', "ntp", DOES_SET, &RunOptions.Protocol, PROTOCOL_NTP},
+    {'4', nullptr, DOES_SET, &RunOptions.Family, 4},
+    {'6', nullptr, DOES_SET, &RunOptions.Family, 6},
+    {'o', "port", DOES_PORT, nullptr, 0},
+    {'a', nullptr, DOES_SET, &RunOptions.Slew, 1},
+    {'q', nullptr, DOES_SET, &RunOptions.Quiet, 1},
+};
 
 // A one-line usage problem, `what` put into `format`.
 static INT16 Bad(LPSTR problem, int size, LPCSTR format, LPCSTR what) {
@@ -63,7 +47,7 @@ static INT16 Bad(LPSTR problem, int size, LPCSTR format, LPCSTR what) {
 }
 
 // A port is a decimal number from 1 to 65535, nothing else.
-static INT16 OnPort(LPCSTR text, LPSTR problem, int problem_size) {
+static INT16 ReadPort(LPCSTR text, LPSTR problem, int problem_size) {
   DWORD port = 0;
   int digits = 0;
   for (LPCSTR p = text; *p; ++p, ++digits) {
@@ -78,12 +62,19 @@ static INT16 OnPort(LPCSTR text, LPSTR problem, int problem_size) {
   return OPTIONS_RUN;
 }
 
-static const OPTIONROW OptionTable[] = {
-    {'h', "help", FALSE, OnHelp}, {'V', "version", FALSE, OnVersion}, {'p', nullptr, FALSE, OnPrint},
-    {'s', nullptr, FALSE, OnSet}, {'u', "udp", FALSE, OnUdp},          {0, "tcp", FALSE, OnTcp},
-    {'n', "ntp", FALSE, OnNtp},   {'4', nullptr, FALSE, OnFour},       {'6', nullptr, FALSE, OnSix},
-    {'o', "port", TRUE, OnPort},  {'a', nullptr, FALSE, OnSlew},       {'q', nullptr, FALSE, OnQuiet},
-};
+// What one option does, with its value where it takes one.
+static INT16 Perform(const OPTIONROW* row, LPCSTR value, LPSTR problem, int problem_size) {
+  switch (row->does) {
+    case DOES_HELP:
+      return OPTIONS_HELP;
+    case DOES_VERSION:
+      return OPTIONS_VERSION;
+    case DOES_PORT:
+      return ReadPort(value, problem, problem_size);
+  }
+  *row->field = row->value;
+  return OPTIONS_RUN;
+}
 
 static const OPTIONROW* FindLetter(char letter) {
   for (const OPTIONROW& row : OptionTable)
@@ -112,14 +103,14 @@ static INT16 ReadLong(LPCSTR text, LPCSTR next, BOOL* used, LPSTR problem, int s
   if (!row) return Bad(problem, size, "unknown option '--%.40s'", text);
   LPCSTR value = nullptr;
   if (text[length] == '=') {
-    if (!row->argument) return Bad(problem, size, "option '--%s' takes no value", row->name);
+    if (row->does != DOES_PORT) return Bad(problem, size, "option '--%s' takes no value", row->name);
     value = text + length + 1;
-  } else if (row->argument) {
+  } else if (row->does == DOES_PORT) {
     if (!next) return Bad(problem, size, "option '--%s' needs a PORT", row->name);
     value = next;
     *used = TRUE;
   }
-  return row->handler(value, problem, size);
+  return Perform(row, value, problem, size);
 }
 
 // A bundle of short options ("-pu"); one that takes a value takes the rest
@@ -131,16 +122,16 @@ static INT16 ReadShort(LPCSTR text, LPCSTR next, BOOL* used, LPSTR problem, int 
       char letter[2] = {*p, 0};
       return Bad(problem, size, "unknown option '-%s'", letter);
     }
-    if (row->argument) {
-      if (p[1] != 0) return row->handler(p + 1, problem, size);
+    if (row->does == DOES_PORT) {
+      if (p[1] != 0) return Perform(row, p + 1, problem, size);
       if (!next) {
         char letter[2] = {*p, 0};
         return Bad(problem, size, "option '-%s' needs a PORT", letter);
       }
       *used = TRUE;
-      return row->handler(next, problem, size);
+      return Perform(row, next, problem, size);
     }
-    INT16 result = row->handler(nullptr, problem, size);
+    INT16 result = Perform(row, nullptr, problem, size);
     if (result != OPTIONS_RUN) return result;
   }
   return OPTIONS_RUN;

@@ -50,7 +50,11 @@ time_t time(time_t* out) {
   return now;
 }
 
-int stime(const time_t* t) {
+namespace {
+
+// What refuses any setting of the clock to *t before the clock is asked:
+// 0, or -1 with the reason kept.
+int Refused(const time_t* t) {
   static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
   (void)registered;
   if (!t) return FailWithErrno(EFAULT);
@@ -59,26 +63,29 @@ int stime(const time_t* t) {
   if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
   int error = 0;
   if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
-  error = w16::TheClock().SetCalendar(*t);
+  return 0;
+}
+
+// The clock's answer, an errno value or 0, as stime returns it.
+int Answer(int error) {
   if (error != 0) return FailWithErrno(error);
   ForgetFailure();
   return 0;
 }
 
+}  // namespace
+
+int stime(const time_t* t) {
+  if (Refused(t) != 0) return -1;
+  return Answer(w16::TheClock().SetCalendar(*t));
+}
+
 int slewtime(const time_t* t) {
-  if (!t) return FailWithErrno(EFAULT);
-  tm local;
-  LocalTime(*t, &local);
-  if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
-  int error = 0;
-  if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
+  if (Refused(t) != 0) return -1;
   w16::Clock& clock = w16::TheClock();
   int64_t delta_ms = (static_cast<int64_t>(*t) - clock.Calendar()) * 1000;
   if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
-  error = clock.Slew(delta_ms);
-  if (error != 0) return FailWithErrno(error);
-  ForgetFailure();
-  return 0;
+  return Answer(clock.Slew(delta_ms));
 }
 
 int stime_error() { return LastFailure().error; }
