@@ -191,10 +191,20 @@ done
 man_page=$root/usr/share/man/man1/veskorn.1.gz
 warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$man_page" 2>&1 >"$work/man.txt")
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-for heading in NAME SYNOPSIS DESCRIPTION 'SETTING THE CLOCK' FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'SETTING THE CLOCK' FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
   grep -qx "$heading" "$work/man.txt" || fail "the manual page has no section $heading"
 done
-grep -qx ' *veskorn \[HOST \[SECONDS\]\]' "$work/man.txt" || fail "the manual page's synopsis is not veskorn [HOST [SECONDS]]"
+# SYNOPSIS and OPTIONS say what the README's "Using it" and --help say.
+synopsis=$(sed -n 's/^Usage: `\(.*\)`$/\1/p' "$source/README.md")
+[ -n "$synopsis" ] || fail "the README has no usage line"
+grep -qxF "       $synopsis" "$work/man.txt" || fail "the manual page's synopsis is not $synopsis"
+"$root/usr/bin/veskorn" --help >"$work/help.txt" 2>&1 || fail "veskorn --help ended with $?"
+grep -qxF "Usage: $synopsis" "$work/help.txt" || fail "--help does not start with the usage line: $(head -n 1 "$work/help.txt")"
+sed -n '/^OPTIONS$/,/^SETTING THE CLOCK$/p' "$work/man.txt" >"$work/man-options.txt"
+for option in $(sed -n '/^## Using it/,/^## /p' "$source/README.md" | grep '^| `-' | cut -d'|' -f2 | grep -oE '`-[^` ]+' | tr -d '`'); do
+  grep -qE -- "(^| )$option([ ,]|$)" "$work/man-options.txt" || fail "the manual page's OPTIONS do not name $option"
+  grep -qE -- "(^| )$option([ ,]|$)" "$work/help.txt" || fail "--help does not name $option"
+done
 grep -q '/usr/lib/clockwell/' "$work/man.txt" || fail "the manual page's FILES do not name /usr/lib/clockwell"
 # Every variable of the README's table, in ENVIRONMENT.
 sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' "$work/man.txt" >"$work/man-env.txt"
