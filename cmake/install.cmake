@@ -89,6 +89,7 @@ add_custom_command(OUTPUT ${pkg_out}/veskorn.1
           -DBIN_DIR=${CMAKE_INSTALL_FULL_BINDIR} -DDOC_DIR=${CMAKE_INSTALL_FULL_DOCDIR}
           -P ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
   DEPENDS ${pkg_in}/veskorn.1.in ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/manpage.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/readme-tables.cmake
           ${clockwell_examples}
   COMMENT "Making the manual page")
 

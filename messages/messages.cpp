@@ -3,6 +3,7 @@
 
 #include "log/log.h"
 #include "shell/shell.h"
+#include "w16console.h"
 
 // The text most recently fetched; every fetch overwrites it.
 static char MessageBuffer[128];
@@ -30,6 +31,7 @@ static void AppendBoxLine(LPSTR box_text, int size, LPCSTR text) {
 
 int ReportError(INT16 message_id, INT16 error_code) {
   char box_text[128];
+  ConsoleLineKind(CONSOLE_ERROR);
   HDC dc = GetDC(MainWindow);
   // The message is copied out before the error text overwrites the shared
   // buffer; "%s" prints a percent sign in it as it stands.
@@ -40,5 +42,7 @@ int ReportError(INT16 message_id, INT16 error_code) {
   LogPrint(dc, -1, 0, "%s", error_text);
   ReleaseDC(MainWindow, dc);
   MessageBeep(MB_ICONHAND);
-  return MessageBox(MainWindow, box_text, "Clockwell", MB_OK | MB_ICONHAND);
+  int answer = MessageBox(MainWindow, box_text, "Clockwell", MB_OK | MB_ICONHAND);
+  ConsoleLineKind(CONSOLE_PROGRESS);
+  return answer;
 }

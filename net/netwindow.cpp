@@ -80,6 +80,16 @@ LRESULT OnAutoStart(HWND, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
+// A port given for the run stands for the service entry: its reply comes
+// at once, matching no lookup, as a dotted address's host entry does.
+static void UseGivenPort(WORD port) {
+  for (int i = 0; i < MAXGETHOSTSTRUCT; ++i) LookupBuffer[i] = 0;
+  servent* service = reinterpret_cast<servent*>(LookupBuffer);
+  service->s_port = static_cast<INT16>(htons(port));
+  LookupTask = 0;
+  PostMessage(NetWindow, WM_NET_SERVICE, 0, 0);
+}
+
 void StartQuery(LPCSTR host) {
   CorrectionSeconds = AppSettings.CorrectionText[0] ? atol(AppSettings.CorrectionText) : 0;
   TimeValue = 0;
@@ -110,6 +120,10 @@ void StartQuery(LPCSTR host) {
   ReleaseDC(MainWindow, dc);
 
   QueryState = QS_SERVICE;
+  if (AppSettings.Port != 0) {
+    UseGivenPort(AppSettings.Port);
+    return;
+  }
   LookupTask = WSAAsyncGetServByName(NetWindow, WM_NET_SERVICE, AppSettings.UseNTP ? "ntp" : "time",
                                      AppSettings.UseTCP ? "tcp" : "udp", LookupBuffer, MAXGETHOSTSTRUCT);
   if (LookupTask == 0) {

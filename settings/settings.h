@@ -15,6 +15,8 @@ struct APPSETTINGS {
   INT16 UdpRetry;
   INT16 UseNTP;         // 1: ask an NTP server (UDP) instead of the time service
   INT16 AddressFamily;  // 0: any; 4 or 6: only that address family
+  WORD Port;            // the command line's port; 0: the "time" service's
+  INT16 SlewClock;      // 1: the clock is set gradually where it can be
 };
 
 extern APPSETTINGS AppSettings;

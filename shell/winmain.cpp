@@ -5,6 +5,7 @@
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 #include "shell/history.h"
+#include "shell/options.h"
 #include "shell/shell.h"
 #include "w16ctl3d.h"
 #include "w16sock.h"
@@ -20,40 +21,9 @@ WORD ExitCode;
 
 static WSADATA WinsockData;
 
-// A leading "-4" or "-6" restricts the query to that address family, over
-// the "AddressFamily" setting; the rest of the line keeps the rules of
-// ParseCommandLine.
-static INT16 CommandLineFamily;
-
-static LPSTR TakeFamilyOptions(LPSTR line) {
-  if (!line) return line;
-  for (;;) {
-    LPSTR p = line;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (p[0] != '-' || (p[1] != '4' && p[1] != '6')) return line;
-    if (p[2] != '\0' && p[2] != ' ' && p[2] != '\t') return line;
-    CommandLineFamily = p[1] == '4' ? 4 : 6;
-    line = p + 2;
-  }
-}
-
 static void InitializationFailed(HWND owner) {
   MessageBox(owner, LoadMessageText(IDS_INITFAILED), "Clockwell", MB_OK | MB_ICONHAND);
   Ctl3dUnregister(AppInstance);
-}
-
-// A leading "-n" asks an NTP server; returns the text behind it. (Until the
-// command line has options of its own, this one is taken here.)
-static LPSTR TakeNtpOption(LPSTR line, BOOL* ntp) {
-  *ntp = FALSE;
-  if (!line) return line;
-  LPSTR p = line;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (p[0] == '-' && p[1] == 'n' && (p[2] == '\0' || p[2] == ' ' || p[2] == '\t')) {
-    *ntp = TRUE;
-    return p + 2;
-  }
-  return line;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command) {
@@ -71,21 +41,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     return 0;
   }
 
-  BOOL ntp_option;
-  command_line = TakeNtpOption(command_line, &ntp_option);
-  command_line = TakeFamilyOptions(command_line);
   if (ParseCommandLine(command_line)) {
     CommandLineMode = 1;
     show_command = SW_SHOWMINNOACTIVE;
   } else {
     CommandLineMode = 0;
-  }
-  // "-n" with an empty host ("veskorn -n $HOST", HOST unset) would open a
-  // window that a scheduled run has no one to close.
-  if (ntp_option && !CommandLineMode) {
-    MessageBox(0, "The option -n needs a host: veskorn -n HOST [SECONDS]", "Clockwell", MB_OK | MB_ICONHAND);
-    Ctl3dUnregister(AppInstance);
-    return 2;
   }
   // A script running the query learns from the exit code whether the time
   // came: a command-line run fails unless ReportTime reports one.
@@ -95,10 +55,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
     InitializationFailed(MainWindow);
     return ExitCode;
   }
-  if (ntp_option) {
-    AppSettings.UseNTP = 1;
-    AppSettings.UseTCP = 0;
-  }
+  // The options are for this run, over what the settings file says.
+  if (CommandLineMode) ApplyOptions();
 
   int error = WSAStartup(0x0101, &WinsockData);
   if (error != 0) {
@@ -187,7 +145,6 @@ BOOL CreateFrameWindow(HINSTANCE instance, int show_command) {
   QueryBusy = 0;
 
   INT16 tcp_timeout = ReadStartupSettings();
-  if (CommandLineFamily) AppSettings.AddressFamily = CommandLineFamily;
   MakeHelpPath(instance, HelpPath);
   if (!CreateNetWindow(MainWindow, tcp_timeout, AppSettings.UdpTimeout, AppSettings.UdpRetry)) return FALSE;
 

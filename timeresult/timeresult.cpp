@@ -7,6 +7,7 @@
 #include "net/ntp.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "w16console.h"
 #include "w16crt.h"
 #include "zotar.h"
 
@@ -49,12 +50,37 @@ static void FormatSeconds(LPSTR out, time_t seconds) {
 }
 
 void ReportNoTime() {
+  ConsoleLineKind(CONSOLE_ERROR);
   LoadString(AppInstance, IDS_NOTIME, TimeText, sizeof TimeText);
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBox(MainWindow, TimeText, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
   HDC dc = GetDC(MainWindow);
   LogPrint(dc, -1, 0, TimeText);
   ReleaseDC(MainWindow, dc);
+  ConsoleLineKind(CONSOLE_PROGRESS);
+}
+
+// Sets the clock to `t`: gradually when asked to and the clock can slew
+// that far, else at once. Tells whether it was slewed; false on failure.
+static BOOL SetClock(const time_t* t, BOOL* slewed) {
+  *slewed = FALSE;
+  if (AppSettings.SlewClock) {
+    int result = slewtime(t);
+    if (result == 0) *slewed = TRUE;
+    if (result != 1) return result == 0;
+  }
+  return stime(t) == 0;
+}
+
+// The same to the millisecond, for a time measured below the second.
+static BOOL SetClockMs(int64_t ms, BOOL* slewed) {
+  *slewed = FALSE;
+  if (AppSettings.SlewClock) {
+    int result = slewtime_ms(ms);
+    if (result == 0) *slewed = TRUE;
+    if (result != 1) return result == 0;
+  }
+  return stime_ms(ms) == 0;
 }
 
 // The box for a clock that could not be set: message 18 and the reason below
@@ -74,7 +100,8 @@ void ReportTime(DWORD value) {
   tzset();
   time_t t = ServerCalendarTime(value) + CorrectionSeconds;
   BOOL clock_set = FALSE;
-  if (AppSettings.UpdateSysTime) clock_set = stime(&t) == 0;
+  BOOL slewed = FALSE;
+  if (AppSettings.UpdateSysTime) clock_set = SetClock(&t, &slewed);
   // A clock left as it was is reported against the server's own time.
   if (!clock_set) t -= CorrectionSeconds;
   time_t now = time(nullptr);
@@ -84,20 +111,26 @@ void ReportTime(DWORD value) {
 
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
-  if (failed) ShowSetFailure(failure, sizeof failure);
+  if (failed) {
+    ConsoleLineKind(CONSOLE_WARNING);
+    ShowSetFailure(failure, sizeof failure);
+  }
 
   HDC dc = GetDC(MainWindow);
   if (clock_set) {
-    LogPrint(dc, -1, 0, "System time set to %s", TimeText);
+    ConsoleLineKind(CONSOLE_RESULT);
+    LogPrint(dc, -1, 0, slewed ? "System time being slewed to %s" : "System time set to %s", TimeText);
   } else {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
+    ConsoleLineKind(CONSOLE_RESULT);
     LogPrint(dc, -1, 0, "Time from host using %s/IP = %s", AppSettings.UseTCP ? "TCP" : "UDP", TimeText);
   }
   LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
   ReleaseDC(MainWindow, dc);
-  // The time came and is reported; a refused clock setting has its own box
-  // and line, and does not make the query a failure.
-  ExitCode = 0;
+  ConsoleLineKind(CONSOLE_PROGRESS);
+  // The time came and is reported; a clock setting that was refused tells
+  // a script so with an exit code of its own. The window always ends with 0.
+  ExitCode = failed && CommandLineMode ? 3 : 0;
 }
 
 static int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
@@ -141,7 +174,8 @@ void ReportNtpTime(const NTPRESULT* result) {
   int64_t server = time_ms() + result->offsetMs;
   int64_t t = server + static_cast<int64_t>(CorrectionSeconds) * 1000;
   BOOL clock_set = FALSE;
-  if (AppSettings.UpdateSysTime) clock_set = stime_ms(t) == 0;
+  BOOL slewed = FALSE;
+  if (AppSettings.UpdateSysTime) clock_set = SetClockMs(t, &slewed);
   if (!clock_set) t = server;
   int64_t now = time_ms();
   FormatTime(FloorSeconds(t));
@@ -161,14 +195,17 @@ void ReportNtpTime(const NTPRESULT* result) {
 
   HDC dc = GetDC(MainWindow);
   if (clock_set) {
-    LogPrint(dc, -1, 0, "System time set to %s", TimeText);
+    ConsoleLineKind(CONSOLE_RESULT);
+    LogPrint(dc, -1, 0, slewed ? "System time being slewed to %s" : "System time set to %s", TimeText);
   } else {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
+    ConsoleLineKind(CONSOLE_RESULT);
     LogPrint(dc, -1, 0, "Time from host using NTP = %s", TimeText);
   }
   LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
   LogPrint(dc, -1, 0, "NTP offset %s s, delay %s s, stratum %d, reference %s", static_cast<LPCSTR>(offset),
            static_cast<LPCSTR>(delay), static_cast<int>(result->stratum), static_cast<LPCSTR>(reference));
   ReleaseDC(MainWindow, dc);
-  ExitCode = 0;
+  ConsoleLineKind(CONSOLE_PROGRESS);
+  ExitCode = failed && CommandLineMode ? 3 : 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/time.h>
+
 #include "w16test.h"
 
 namespace w16 {
@@ -43,6 +45,15 @@ int RealClock::SetCalendarMs(int64_t ms) {
   return 0;
 }
 
+int RealClock::Slew(int64_t delta_ms) {
+  if (delta_ms > kSlewLimitMs || delta_ms < -kSlewLimitMs) return EINVAL;
+  timeval delta{};
+  delta.tv_sec = static_cast<time_t>(delta_ms / 1000);
+  delta.tv_usec = static_cast<suseconds_t>((delta_ms % 1000) * 1000);
+  if (adjtime(&delta, nullptr) != 0) return errno ? errno : EPERM;
+  return 0;
+}
+
 SimulatedClock::SimulatedClock(int64_t calendar_seconds) : calendar_base_ms_(calendar_seconds * 1000) {}
 
 std::unique_ptr<SimulatedClock> SimulatedClock::FollowingRealTime(int64_t calendar_ms, bool jumps) {
@@ -60,7 +71,35 @@ uint64_t SimulatedClock::RealElapsedMs() const {
   return now > real_start_ms_ ? now - real_start_ms_ : 0;
 }
 
-int64_t SimulatedClock::CalendarMs() { return calendar_base_ms_ + static_cast<int64_t>(MonotonicMs() - base_mono_); }
+int64_t SimulatedClock::SlewedMs(uint64_t mono) const {
+  if (slew_ms_ == 0 || mono <= slew_mono_) return 0;
+  int64_t made = static_cast<int64_t>((mono - slew_mono_) * kSlewUsPerSecond / 1000000);
+  int64_t left = slew_ms_ < 0 ? -slew_ms_ : slew_ms_;
+  if (made > left) made = left;
+  return slew_ms_ < 0 ? -made : made;
+}
+
+void SimulatedClock::EndSlew() {
+  uint64_t now = MonotonicMs();
+  calendar_base_ms_ += static_cast<int64_t>(now - base_mono_) + SlewedMs(now);
+  base_mono_ = now;
+  slew_ms_ = 0;
+}
+
+int SimulatedClock::Slew(int64_t delta_ms) {
+  if (delta_ms > kSlewLimitMs || delta_ms < -kSlewLimitMs) return EINVAL;
+  if (refuse_ != 0) return refuse_;
+  EndSlew();
+  slews_.push_back(delta_ms);
+  slew_ms_ = delta_ms;
+  slew_mono_ = base_mono_;
+  return 0;
+}
+
+int64_t SimulatedClock::CalendarMs() {
+  uint64_t mono = MonotonicMs();
+  return calendar_base_ms_ + static_cast<int64_t>(mono - base_mono_) + SlewedMs(mono);
+}
 
 int64_t SimulatedClock::Calendar() {
   int64_t ms = CalendarMs();
@@ -69,6 +108,7 @@ int64_t SimulatedClock::Calendar() {
 
 int SimulatedClock::SetCalendarMs(int64_t ms) {
   if (refuse_ != 0) return refuse_;
+  slew_ms_ = 0;
   sets_.push_back(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
   sets_ms_.push_back(ms);
   calendar_base_ms_ = ms;
@@ -176,6 +216,11 @@ const std::vector<int64_t>& SimSetsMs() {
   static const std::vector<int64_t> none;
   auto* sim = w16::TheSimulatedClock();
   return sim ? sim->SetsMs() : none;
+}
+const std::vector<int64_t>& SimSlews() {
+  static const std::vector<int64_t> none;
+  auto* sim = w16::TheSimulatedClock();
+  return sim ? sim->Slews() : none;
 }
 
 }  // namespace w16test

@@ -22,8 +22,16 @@ class Clock {
   // The same to the millisecond, for protocols that measure below a second.
   virtual int64_t CalendarMs() = 0;
   virtual int SetCalendarMs(int64_t ms) = 0;
+  // Moves the calendar time by `delta_ms` gradually (adjtime): returns 0,
+  // EINVAL past kSlewLimitMs either way, or another errno value.
+  virtual int Slew(int64_t delta_ms) = 0;
   virtual bool Simulated() const = 0;
 };
+
+// The largest correction adjtime takes (the C library refuses more); the
+// kernel slews it at 0.5 ms a second.
+constexpr int64_t kSlewLimitMs = 2145 * 1000;
+constexpr int64_t kSlewUsPerSecond = 500;
 
 class RealClock final : public Clock {
  public:
@@ -32,6 +40,7 @@ class RealClock final : public Clock {
   int SetCalendar(int64_t seconds) override;
   int64_t CalendarMs() override;
   int SetCalendarMs(int64_t ms) override;
+  int Slew(int64_t delta_ms) override;
   bool Simulated() const override { return false; }
 };
 
@@ -51,6 +60,10 @@ class SimulatedClock final : public Clock {
   int SetCalendar(int64_t seconds) override { return SetCalendarMs(seconds * 1000); }
   int64_t CalendarMs() override;
   int SetCalendarMs(int64_t ms) override;
+  // Modelled as the kernel does it: the calendar gains (or loses) 0.5 ms a
+  // second until the whole correction is made; a new slew or a set replaces
+  // what is left of the last one.
+  int Slew(int64_t delta_ms) override;
   bool Simulated() const override { return true; }
 
   // Whether a waiting loop may move the clock on to its next timer. A clock
@@ -67,17 +80,22 @@ class SimulatedClock final : public Clock {
   void Place(int64_t seconds) {
     calendar_base_ms_ = seconds * 1000;
     base_mono_ = MonotonicMs();
+    slew_ms_ = 0;
   }
   void ClearSets() {
     sets_.clear();
     sets_ms_.clear();
+    slews_.clear();
   }
   // Every time set, in whole seconds (rounded down) and in milliseconds.
   const std::vector<int64_t>& Sets() const { return sets_; }
   const std::vector<int64_t>& SetsMs() const { return sets_ms_; }
+  const std::vector<int64_t>& Slews() const { return slews_; }  // in ms
 
  private:
   uint64_t RealElapsedMs() const;
+  int64_t SlewedMs(uint64_t mono) const;  // the part of the slew made by then
+  void EndSlew();                          // what is made becomes the calendar
 
   uint64_t moved_ms_ = 1000000;   // where the clock started, plus every move
   bool follows_ = false;          // real time moves it too, from real_start_ms_
@@ -86,8 +104,11 @@ class SimulatedClock final : public Clock {
   int64_t calendar_base_ms_;  // calendar time, in ms, at MonotonicMs() == base_mono_
   uint64_t base_mono_ = 1000000;
   int refuse_ = 0;
+  int64_t slew_ms_ = 0;  // the correction under way
+  uint64_t slew_mono_ = 0;
   std::vector<int64_t> sets_;
   std::vector<int64_t> sets_ms_;
+  std::vector<int64_t> slews_;
 };
 
 // The clock the environment asks for. CLOCKWELL_CLOCK is "real", or empty

@@ -52,23 +52,29 @@ time_t time(time_t* out) {
 
 namespace {
 
-// Sets the clock to `ms`, whose whole seconds are `seconds`.
-int SetClock(time_t seconds, int64_t ms, bool whole_seconds) {
+void ForgetFailureOnReset() {
+  static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
+  (void)registered;
+}
+
+// What refuses any setting of the clock to `seconds` before the clock is
+// asked: 0, or -1 with the reason kept.
+int Refused(time_t seconds) {
+  ForgetFailureOnReset();
   tm local;
   LocalTime(seconds, &local);
   if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
   if (local.tm_year + 1900 > kLastClockYear) return Fail(EINVAL, "The time is after 2107.");
   int error = 0;
   if (w16::InjectedFault(w16test::Op::Stime, &error)) return FailWithErrno(error);
-  error = whole_seconds ? w16::TheClock().SetCalendar(seconds) : w16::TheClock().SetCalendarMs(ms);
-  if (error != 0) return FailWithErrno(error);
-  ForgetFailure();
   return 0;
 }
 
-void ForgetFailureOnReset() {
-  static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
-  (void)registered;
+// The clock's answer, an errno value or 0, as stime returns it.
+int Answer(int error) {
+  if (error != 0) return FailWithErrno(error);
+  ForgetFailure();
+  return 0;
 }
 
 int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
@@ -78,14 +84,33 @@ int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 
 int stime(const time_t* t) {
   ForgetFailureOnReset();
   if (!t) return FailWithErrno(EFAULT);
-  return SetClock(*t, 0, true);
+  if (Refused(*t) != 0) return -1;
+  return Answer(w16::TheClock().SetCalendar(*t));
 }
 
 int64_t time_ms() { return w16::TheClock().CalendarMs(); }
 
 int stime_ms(int64_t ms) {
+  if (Refused(FloorSeconds(ms)) != 0) return -1;
+  return Answer(w16::TheClock().SetCalendarMs(ms));
+}
+
+int slewtime_ms(int64_t ms) {
+  if (Refused(FloorSeconds(ms)) != 0) return -1;
+  w16::Clock& clock = w16::TheClock();
+  int64_t delta_ms = ms - clock.CalendarMs();
+  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
+  return Answer(clock.Slew(delta_ms));
+}
+
+int slewtime(const time_t* t) {
   ForgetFailureOnReset();
-  return SetClock(FloorSeconds(ms), ms, false);
+  if (!t) return FailWithErrno(EFAULT);
+  if (Refused(*t) != 0) return -1;
+  w16::Clock& clock = w16::TheClock();
+  int64_t delta_ms = (static_cast<int64_t>(*t) - clock.Calendar()) * 1000;
+  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
+  return Answer(clock.Slew(delta_ms));
 }
 
 int stime_error() { return LastFailure().error; }

@@ -47,6 +47,10 @@ time_t time(time_t* out);
 // reason. A time whose local date the computer's clock cannot hold, before
 // 1980 or after 2107 (the DOS date's years), is refused (EINVAL).
 int stime(const time_t* t);
+// Moves the computer's clock to *t gradually (slews it). Returns 0 when the
+// slew is under way; 1 when *t is further off than the clock slews, and the
+// clock was left alone (step it with stime instead); -1 as stime does.
+int slewtime(const time_t* t);
 int stime_error();
 const char* stime_error_text();
 
@@ -54,6 +58,7 @@ const char* stime_error_text();
 // 1970), with the rules and failures of time and stime.
 int64_t time_ms();
 int stime_ms(int64_t ms);
+int slewtime_ms(int64_t ms);
 
 // Local time by the zone in TZ, in a buffer shared by all calls. A local
 // time before 1970 is its first moment, one after 9999 the last of 9999.

@@ -56,6 +56,7 @@ void SimAdvanceMs(uint64_t ms);
 void SimRefuseSets(int error);  // 0 accepts again
 const std::vector<int64_t>& SimSets();
 const std::vector<int64_t>& SimSetsMs();
+const std::vector<int64_t>& SimSlews();  // each slew's correction, in ms
 
 // Counts a test reads to find leaks: local heap blocks and bytes, armed
 // timers, live windows.

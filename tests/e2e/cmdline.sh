@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Command-line mode as a real process on the terminal display: one query
-# against the project's server, the caption lines on standard output, the
-# simulated clock set; the exit code says whether the time came. Runs the
+# against the project's server, the caption lines on standard output and
+# the failure's on standard error, the simulated clock set; the exit code
+# says whether the time came. Runs the
 # window cannot have here end at once with a line on standard error.
 set -u
 build=$1
@@ -72,10 +73,10 @@ code=$?
 check refused "Clockwell
 Clockwell - Resolving 127.0.0.1...
 Clockwell - Trying 127.0.0.1...
-Clockwell - Cannot connect to remote server!
-Clockwell - WSAECONNREFUSED: Connection refused
-Clockwell: Cannot connect to remote server! / WSAECONNREFUSED: Connection refused [OK]
 Clockwell - 127.0.0.1" "$out" $code 1
+check "refused, standard error" "Clockwell - Cannot connect to remote server!
+Clockwell - WSAECONNREFUSED: Connection refused
+Clockwell: Cannot connect to remote server! / WSAECONNREFUSED: Connection refused [OK]" "$(cat "$work/stderr")" 0 0
 
 # A server that takes 0.9 s to answer: the simulated clock keeps real time,
 # so the watchdog does not overtake it and the difference is real.
@@ -93,7 +94,7 @@ started=$SECONDS
 out=$(run 'UseTCP=0\n' "$work/mute.services" 127.0.0.1)
 code=$?
 extra=()
-echo "$out" | grep -q '^Clockwell: Cannot connect to remote server! / WSAETIMEDOUT' && [ $code -eq 1 ] &&
+grep -q '^Clockwell: Cannot connect to remote server! / WSAETIMEDOUT' "$work/stderr" && [ $code -eq 1 ] &&
   [ $((SECONDS - started)) -lt 30 ] || { echo "FAIL jumping clock (exit $code)"; echo "$out"; failures=$((failures + 1)); }
 
 # A clock choice that is not known ends the run before any query, though a
@@ -135,7 +136,7 @@ for signal in TERM INT; do
   kill -s "$signal" "${child:-$pid}" 2>/dev/null
   code=0
   wait "$pid" || code=$?
-  if [ $code -ne 1 ] || grep -q '^Clockwell: ' "$work/out-$signal"; then
+  if [ $code -ne 1 ] || grep -q '^Clockwell: ' "$work/out-$signal" "$work/stderr"; then
     echo "FAIL SIG$signal: exit $code (want 1)"
     cat "$work/out-$signal"
     failures=$((failures + 1))

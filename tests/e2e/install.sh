@@ -51,7 +51,7 @@ f 644 usr/share/man/man1/veskorn.1.gz
 f 644 usr/share/doc/clockwell/README.md
 f 644 usr/share/doc/clockwell/copyright
 f 644 usr/share/doc/clockwell/changelog.gz
-f 644 usr/share/doc/clockwell/examples/clockwell.cron
+f 644 usr/share/doc/clockwell/examples/clockwell-cron
 f 644 usr/share/doc/clockwell/examples/clockwell.service
 f 644 usr/share/doc/clockwell/examples/clockwell.timer"
 for doc in "$source"/docs/*.md; do
@@ -184,10 +184,20 @@ done
 man_page=$root/usr/share/man/man1/veskorn.1.gz
 warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$man_page" 2>&1 >"$work/man.txt")
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-for heading in NAME SYNOPSIS DESCRIPTION 'SETTING THE CLOCK' FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'SETTING THE CLOCK' FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
   grep -qx "$heading" "$work/man.txt" || fail "the manual page has no section $heading"
 done
-grep -qx ' *veskorn \[-4|-6\] \[HOST \[SECONDS\]\]' "$work/man.txt" || fail "the manual page's synopsis is not veskorn [-4|-6] [HOST [SECONDS]]"
+# SYNOPSIS and OPTIONS say what the README's "Using it" and --help say.
+synopsis=$(sed -n 's/^Usage: `\(.*\)`$/\1/p' "$source/README.md")
+[ -n "$synopsis" ] || fail "the README has no usage line"
+grep -qxF "       $synopsis" "$work/man.txt" || fail "the manual page's synopsis is not $synopsis"
+"$root/usr/bin/veskorn" --help >"$work/help.txt" 2>&1 || fail "veskorn --help ended with $?"
+grep -qxF "Usage: $synopsis" "$work/help.txt" || fail "--help does not start with the usage line: $(head -n 1 "$work/help.txt")"
+sed -n '/^OPTIONS$/,/^SETTING THE CLOCK$/p' "$work/man.txt" >"$work/man-options.txt"
+for option in $(sed -n '/^## Using it/,/^## /p' "$source/README.md" | grep '^| `-' | cut -d'|' -f2 | grep -oE '`-[^` ]+' | tr -d '`'); do
+  grep -qE -- "(^| )$option([ ,]|$)" "$work/man-options.txt" || fail "the manual page's OPTIONS do not name $option"
+  grep -qE -- "(^| )$option([ ,]|$)" "$work/help.txt" || fail "--help does not name $option"
+done
 grep -q '/usr/lib/clockwell/' "$work/man.txt" || fail "the manual page's FILES do not name /usr/lib/clockwell"
 # Every variable of the README's table, in ENVIRONMENT.
 sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' "$work/man.txt" >"$work/man-env.txt"
@@ -203,7 +213,7 @@ examples=$root/usr/share/doc/clockwell/examples
 mkdir -p "$work/blocks"
 awk -v dir="$work/blocks" '/^```/ { if (inblock) { inblock = 0; close(f) } else { inblock = 1; n++; f = dir "/" n; printf "" >f }; next }
   inblock { print >f }' "$source/README.md"
-for f in clockwell.cron clockwell.service clockwell.timer; do
+for f in clockwell-cron clockwell.service clockwell.timer; do
   shown=0
   for block in "$work"/blocks/*; do cmp -s "$block" "$examples/$f" && shown=1; done
   [ $shown -eq 1 ] || fail "the README does not show $f as one of its code blocks"
@@ -220,8 +230,8 @@ else
   [ -z "$out" ] || fail "systemd-analyze verify: $out"
 fi
 # The cron line: five time fields, a user, then the installed command.
-grep -v '^#' "$examples/clockwell.cron" | grep -qE '^([^ ]+ +){5}root +/usr/bin/veskorn [^ ]+$' ||
-  fail "clockwell.cron holds no cron.d line running /usr/bin/veskorn"
+grep -v '^#' "$examples/clockwell-cron" | grep -qE '^([^ ]+ +){5}root +/usr/bin/veskorn [^ ]+$' ||
+  fail "clockwell-cron holds no cron.d line running /usr/bin/veskorn"
 
 # ---- the package ----------------------------------------------------------------------------
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1; then

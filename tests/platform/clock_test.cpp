@@ -1,6 +1,7 @@
 // The clock the environment picks, the simulated clock that follows real
 // time, and where the loop may jump it to the next timer.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <stdlib.h>
 
 #include <memory>
@@ -217,5 +218,65 @@ TEST_P(LoopJumpTest, TimerOfAMinute) {
 
 INSTANTIATE_TEST_SUITE_P(Clocks, LoopJumpTest, ::testing::ValuesIn(kJumps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The simulated slew gains 0.5 ms a second until the correction is made,
+// either way, and a step or a new slew replaces what is left of it.
+struct SlewCase {
+  const char* name;
+  int64_t delta_ms;
+  uint64_t after_ms;     // monotonic time that passes
+  int64_t gained_ms;     // what the calendar has gained beyond that by then
+};
+
+const SlewCase kSlews[] = {
+    {"ahead_half_way", 2000, 2000000, 1000},   // 1 s of 2 made in 2000 s
+    {"ahead_all_made", 2000, 8000000, 2000},   // and no more after that
+    {"behind_half_way", -2000, 2000000, -1000},
+    {"at_the_limit", w16::kSlewLimitMs, 1000, 0},
+};
+
+class SlewTest : public ::testing::TestWithParam<SlewCase> {};
+PRINT_CASE_AS_NAME(SlewCase)
+
+TEST_P(SlewTest, GainsHalfAMillisecondASecond) {
+  const SlewCase& c = GetParam();
+  w16::SimulatedClock clock(1700000000);
+  ASSERT_EQ(clock.Slew(c.delta_ms), 0);
+  clock.Advance(c.after_ms);
+  int64_t expected_ms = 1700000000LL * 1000 + static_cast<int64_t>(c.after_ms) + c.gained_ms;
+  EXPECT_EQ(clock.Calendar(), expected_ms >= 0 ? expected_ms / 1000 : -((-expected_ms + 999) / 1000));
+  EXPECT_EQ(clock.Slews(), std::vector<int64_t>{c.delta_ms});
+  EXPECT_TRUE(clock.Sets().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlewTest, ::testing::ValuesIn(kSlews),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimulatedClockTest, SlewPastTheLimitOrRefusedChangesNothing) {
+  w16::SimulatedClock clock(1700000000);
+  EXPECT_EQ(clock.Slew(w16::kSlewLimitMs + 1), EINVAL);
+  EXPECT_EQ(clock.Slew(-w16::kSlewLimitMs - 1), EINVAL);
+  clock.RefuseSets(EPERM);
+  EXPECT_EQ(clock.Slew(1000), EPERM);
+  clock.Advance(4000000);
+  EXPECT_EQ(clock.Calendar(), 1700004000);
+  EXPECT_TRUE(clock.Slews().empty());
+}
+
+TEST(SimulatedClockTest, AStepEndsTheSlew) {
+  w16::SimulatedClock clock(1700000000);
+  ASSERT_EQ(clock.Slew(10000), 0);
+  clock.Advance(2000000);  // 1 s of the 10 made
+  EXPECT_EQ(clock.Calendar(), 1700002001);
+  ASSERT_EQ(clock.SetCalendar(1800000000), 0);
+  clock.Advance(2000000);
+  EXPECT_EQ(clock.Calendar(), 1800002000);
+  // A second slew starts from where the first has got to.
+  ASSERT_EQ(clock.Slew(-4000), 0);
+  clock.Advance(2000000);
+  ASSERT_EQ(clock.Slew(0), 0);
+  clock.Advance(2000000);
+  EXPECT_EQ(clock.Calendar(), 1800005999);
+}
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 #include "shell/history.h"
+#include "shell/options.h"
 #include "shell/shell.h"
 
 namespace harness {
@@ -42,6 +43,7 @@ void ResetProgramState() {
   ServicePort = 0;
   QueryHost[0] = '\0';
   RetryIndex = UdpWait = WaitLeft = 0;
+  RunOptions = RUNOPTIONS{};
 }
 
 void ProgramTest::Restart() {

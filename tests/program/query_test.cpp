@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "rfc868fixture.h"
 #include "settings/settings.h"
 #include "shell/history.h"
+#include "shell/options.h"
 #include "shell/shell.h"
 #include "w16socktest.h"
 #include "zotar.h"
@@ -1041,17 +1043,26 @@ struct ExitCase {
   int answer;      // the button pressed on the box that comes, 0: none comes
   bool close_during;  // the user closes the window while the query runs
   int code;
+  int sets = 0;                 // how often the clock was set
+  const char* options = "";     // read as the options before the host
 };
 
 const ExitCase kExit[] = {
-    {"time_received_clock_set", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, 0, 0, false, 0},
-    {"time_received_setting_refused", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, EPERM, IDOK, false, 0},
+    {"time_received_clock_set", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, 0, 0, false, 0, 1},
+    {"time_received_setting_refused", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, EPERM, IDOK, false, 3},
+    // Only printed: nothing to refuse, the clock untouched.
+    {"print_only", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, EPERM, 0, false, 0, 0, "-p"},
+    {"print_only_then_set", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Time, 0, 0, false, 0, 1, "-p -s"},
+    // A settings file asking for UDP, overruled for the run.
+    {"tcp_over_the_settings", "UseTCP=0\n", "127.0.0.1", rfc868::TcpMode::Time, 0, 0, false, 0, 1, "--tcp"},
     {"no_data", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::CloseEmpty, 0, IDOK, false, 1},
     {"refused", "UseTCP=1\n", "127.0.0.1", rfc868::TcpMode::Refuse, 0, IDOK, false, 1},
     {"timed_out", "UseTCP=1\nTCPTimeout=5\n", "127.0.0.1", rfc868::TcpMode::Hold, 0, IDOK, false, 1},
     {"lookup_failed", "UseTCP=1\n", "nosuch.test", rfc868::TcpMode::Time, 0, IDOK, false, 1},
     {"cancelled", "UseTCP=1\nTCPTimeout=0\n", "127.0.0.1", rfc868::TcpMode::Hold, 0, 0, true, 1},
     {"interactive_failure", "UseTCP=1\n", nullptr, rfc868::TcpMode::Refuse, 0, IDOK, false, 0},
+    {"interactive_setting_refused", "UseTCP=1\nUpdateSysTime=1\nTimeServer=127.0.0.1\n", nullptr,
+     rfc868::TcpMode::Time, EPERM, IDOK, false, 0},
 };
 
 class ExitStatusTest : public QueryTest, public ::testing::WithParamInterface<ExitCase> {};
@@ -1063,6 +1074,15 @@ TEST_P(ExitStatusTest, TellsWhetherTheTimeCame) {
   o.tcp_mode = c.tcp_mode;
   Serve(o);
   Settings(c.settings);
+  std::vector<std::string> words;
+  std::istringstream split(c.options);
+  for (std::string w; split >> w;) words.push_back(w);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  int first = 0;
+  char problem[128];
+  ASSERT_EQ(ReadOptions(static_cast<int>(args.size()), args.data(), &first, problem, sizeof problem), OPTIONS_RUN);
+  ASSERT_EQ(first, static_cast<int>(args.size()));
   if (std::string(c.command_line ? c.command_line : "") == "nosuch.test")
     w16test::LookupReplyError(Op::GetHostByName, WSAHOST_NOT_FOUND);
   w16test::SimRefuseSets(c.refuse_set);
@@ -1078,6 +1098,7 @@ TEST_P(ExitStatusTest, TellsWhetherTheTimeCame) {
   }
   EXPECT_EQ(Run(c.command_line ? c.command_line : ""), c.code);
   EXPECT_EQ(screen().Boxes().size(), c.answer ? 1u : 0u);
+  EXPECT_EQ(w16test::SimSets().size(), static_cast<size_t>(c.sets));
   EXPECT_FALSE(screen().Stuck());
 }
 

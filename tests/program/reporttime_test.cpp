@@ -252,6 +252,67 @@ TEST_P(RefusedSetTest, SaysSoAndLeavesTheClock) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedSetTest, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Slewing: under the limit the clock is slewed and the log says so; past
+// it, or where no slew is asked for, it is stepped.
+struct SlewReportCase {
+  const char* name;
+  INT16 slew;
+  int64_t clock;  // the computer's clock when the time arrives
+  std::vector<std::string> lines;
+  std::vector<int64_t> slews;  // in ms
+  std::vector<int64_t> sets;
+};
+
+const SlewReportCase kSlewReports[] = {
+    {"ahead_slewed", 1, 804859200 + 90,
+     {"System time being slewed to Tue Jul 04 08:00:00 1995 EDT", "The difference is 90 seconds"}, {-90000}, {}},
+    {"behind_slewed", 1, 804859200 - 2145,
+     {"System time being slewed to Tue Jul 04 08:00:00 1995 EDT", "The difference is -2145 seconds"}, {2145000}, {}},
+    {"past_the_limit_stepped", 1, 804859200 - 2146,
+     {"System time set to Tue Jul 04 08:00:00 1995 EDT", "The difference is 0 seconds"}, {}, {804859200}},
+    {"no_slew_asked_stepped", 0, 804859200 + 90,
+     {"System time set to Tue Jul 04 08:00:00 1995 EDT", "The difference is 0 seconds"}, {}, {804859200}},
+};
+
+class SlewReportTest : public ReportTimeTest, public ::testing::WithParamInterface<SlewReportCase> {};
+PRINT_CASE_AS_NAME(SlewReportCase)
+
+TEST_P(SlewReportTest, SlewsOrStepsAndSaysWhich) {
+  const SlewReportCase& c = GetParam();
+  RunReport([&] {
+    AppSettings.UpdateSysTime = 1;
+    AppSettings.SlewClock = c.slew;
+    w16test::SimSetCalendar(c.clock);
+    ReportTime(kJuly1995);
+  });
+  EXPECT_EQ(lines_, c.lines);
+  EXPECT_EQ(w16test::SimSlews(), c.slews);
+  EXPECT_EQ(w16test::SimSets(), c.sets);
+  EXPECT_TRUE(screen().Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlewReportTest, ::testing::ValuesIn(kSlewReports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportTimeTest, RefusedSlewIsARefusedSetting) {
+  RunReport(
+      [&] {
+        AppSettings.UpdateSysTime = 1;
+        AppSettings.SlewClock = 1;
+        AppSettings.UseTCP = 1;
+        w16test::SimSetCalendar(804859200 + 90);
+        w16test::SimRefuseSets(EPERM);
+        ReportTime(kJuly1995);
+      },
+      true);
+  ASSERT_EQ(screen().Boxes().size(), 1u);
+  EXPECT_EQ(screen().Boxes()[0].text, "Unable to set the system time!\nOperation not permitted");
+  EXPECT_EQ(lines_, (std::vector<std::string>{"Unable to set the system time!",
+                                               "Time from host using TCP/IP = Tue Jul 04 08:00:00 1995 EDT",
+                                               "The difference is 90 seconds"}));
+  EXPECT_TRUE(w16test::SimSlews().empty());
+}
+
 // The real driver, only where setting the clock cannot succeed: the machine's
 // clock is never moved.
 TEST_F(ReportTimeTest, RealClockWithoutTheCapabilitySaysOperationNotPermitted) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "display/headless/headless.h"
+#include "display/terminal/console.h"
 #include "user/input.h"
 #include "user/msgbox.h"
 #include "user/window.h"
@@ -41,8 +42,7 @@ void TerminalDisplay::Changed(HWND hwnd, Aspect aspect) {
     Window* w = TheWindows().Get(hwnd);
     if (w && w->title != last_caption_) {
       last_caption_ = w->title;
-      std::printf("%s\n", w->title.c_str());
-      std::fflush(stdout);
+      ConsoleLine(w->title, ConsoleKind());
     }
   }
 }
@@ -51,8 +51,7 @@ void TerminalDisplay::BoxOpened(BoxModel& box) {
   // Nobody can answer a box here: it takes Cancel where it has one, else its
   // default button.
   int answer = box.FallbackAnswer();
-  std::printf("%s: %s [%s]\n", box.title.c_str(), OneLine(box.text).c_str(), ButtonText(answer));
-  std::fflush(stdout);
+  ConsoleLine(box.title + ": " + OneLine(box.text) + " [" + ButtonText(answer) + "]", BoxKind(box.style));
   AnswerBox(box, answer);
 }
 

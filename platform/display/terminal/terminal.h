@@ -1,7 +1,8 @@
 // The terminal display: what runs when no X display can be opened. It prints
-// each caption change of the main window and each message box on standard
-// output and answers boxes that nobody can answer. (SIGINT, SIGTERM and SIGHUP
-// close the main window on every display: core/process.h.)
+// each caption change of the main window and each message box as a line
+// (console.h says where each goes) and answers boxes that nobody can answer.
+// (SIGINT, SIGTERM and SIGHUP close the main window on every display:
+// core/process.h.)
 #pragma once
 
 #include <string>

@@ -1,0 +1,73 @@
+#include "display/terminal/console.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "w16api.h"
+#include "w16console.h"
+#include "w16test.h"
+
+namespace w16 {
+namespace {
+
+struct ConsoleState {
+  int kind = CONSOLE_PROGRESS;
+  bool quiet = false;
+};
+
+ConsoleState& State() {
+  static ConsoleState state;
+  static const bool registered = (OnPlatformReset([] { State() = ConsoleState{}; }), true);
+  (void)registered;
+  return state;
+}
+
+// Whether standard error is the journal's stream: systemd names it in
+// JOURNAL_STREAM as "device:inode".
+bool StderrIsJournal() {
+  const char* named = std::getenv("JOURNAL_STREAM");
+  if (!named || !*named) return false;
+  unsigned long long dev = 0, ino = 0;
+  char extra = 0;
+  if (std::sscanf(named, "%llu:%llu%c", &dev, &ino, &extra) != 2) return false;
+  struct stat st {};
+  if (fstat(2, &st) != 0) return false;
+  return static_cast<unsigned long long>(st.st_dev) == dev && static_cast<unsigned long long>(st.st_ino) == ino;
+}
+
+}  // namespace
+
+int ConsoleKind() { return State().kind; }
+
+void ConsoleLine(const std::string& line, int kind) {
+  if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) {
+    // The journal reads a leading "<N>" as the line's priority.
+    const char* prefix = !StderrIsJournal() ? "" : kind == CONSOLE_ERROR ? "<3>" : "<4>";
+    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+    std::fflush(stderr);
+    return;
+  }
+  if (kind == CONSOLE_PROGRESS && State().quiet) return;
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int BoxKind(unsigned style) {
+  int kind = State().kind;
+  if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) return kind;
+  return (style & MB_ICONMASK) == MB_ICONHAND ? CONSOLE_ERROR : CONSOLE_WARNING;
+}
+
+}  // namespace w16
+
+void ConsoleLineKind(int kind) { w16::State().kind = kind; }
+
+void ConsoleQuiet(BOOL quiet) { w16::State().quiet = quiet != 0; }
+
+void ConsoleWrite(int stream, LPCSTR text) {
+  std::FILE* f = stream == CONSOLE_ERR ? stderr : stdout;
+  std::fputs(text, f);
+  std::fflush(f);
+}
