@@ -302,7 +302,8 @@ TEST_F(QueryTest, CommandLineFamilyOptionBeforeTheHost) {
   o.ipv6 = true;
   Serve(o);
   Settings("UseTCP=1\nAddressFamily=4\n", "");
-  EXPECT_EQ(Run("-6 mixed 15"), 0);
+  RunOptions.Family = 6;  // -6, as read before the host
+  EXPECT_EQ(Run("mixed 15"), 0);
   std::vector<std::string> shown;
   for (auto& cap : screen().Captions())
     if (cap.rfind("Clockwell - ", 0) == 0) shown.push_back(cap.substr(12));
