@@ -178,6 +178,8 @@ LRESULT OnNtpRead(HWND) {
     int error = WSAGetLastError();
     // Nothing there after all, or a datagram far longer than any reply.
     if (error == WSAEWOULDBLOCK || error == WSAEMSGSIZE) return 0;
+    // A refusal of the request (ICMP) lets the host's next address try.
+    if (QueryState == QS_UDPWAIT && NextAddressAfter(static_cast<INT16>(error))) return 0;
     QueryState = QS_FAILED;
     StopQueryTimer();
     CloseTimeSocket(TimeSocket);

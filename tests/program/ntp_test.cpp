@@ -328,6 +328,28 @@ TEST_F(NtpTest, RefusedClockSettingReportsTheServersTime) {
 
 // "-n" without a host is refused with a box and status 2, never a window
 // left waiting.
+// A host whose first address refuses the request (ICMP) gets its time from
+// the next, as over UDP.
+TEST_F(NtpTest, RefusedFirstAddressGivesWayToTheNext) {
+  Serve({Sound()});
+  std::string hosts = profile_dir() + "/hosts";
+  std::ofstream(hosts) << "127.0.0.3 walker\n127.0.0.1 walker\n";
+  setenv("CLOCKWELL_HOSTS", hosts.c_str(), 1);
+  WriteSettings("[Pellaro]\nTimeServer=walker\nUseNTP=1\n");
+  screen().Menu(IDM_OPEN);
+  screen().Until([] { return QueryBusy == 0; });
+  std::vector<std::string> log;
+  screen().Then([&] { log = Log(); });
+  EXPECT_EQ(Run(), 0);
+  unsetenv("CLOCKWELL_HOSTS");
+  EXPECT_TRUE(screen().Boxes().empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"Resolving walker...", "Trying 127.0.0.3...", "sending NTP request",
+                                           "WSAECONNREFUSED: Connection refused", "Trying 127.0.0.1...",
+                                           "sending NTP request",
+                                           "Time from host using NTP = Tue Nov 14 22:11:50 2023 GMT",
+                                           "The difference is 90 seconds", kOffsetLine}));
+}
+
 // "veskorn -n $HOST" with HOST unset must not open a window that a scheduled
 // run has no one to close: options without a host are a usage error.
 TEST(NtpOptionTest, DashNWithoutAHostIsAUsageError) {
