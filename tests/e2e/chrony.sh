@@ -29,7 +29,9 @@ port=$((20000 + RANDOM % 20000))
 cat >"$work/chrony.conf" <<CONF
 local stratum 8
 allow 127.0.0.1
+allow ::1
 bindaddress 127.0.0.1
+bindaddress ::1
 port $port
 cmdport 0
 bindcmdaddress /
@@ -74,6 +76,18 @@ delay=$(delay_of "$work/now.out")
 [ -n "$delay" ] || fail "in step: no delay"
 [ -n "$off" ] && within "$off" 0 0 "${delay:-0}" || fail "in step: offset ${off:-none}, want 0 +- 0.050 + ${delay:-0}/2"
 grep -q 'The difference is 0 seconds' "$work/now.out" || fail "in step: difference line"
+
+# The same over IPv6, where the namespace has it.
+if ip -6 addr show dev lo 2>/dev/null | grep -q '::1'; then
+  run six '' "" -n ::1; code=$?
+  off=$(offset_of "$work/six.out")
+  delay=$(delay_of "$work/six.out")
+  [ $code = 0 ] || fail "over ::1: exit $code: $(cat "$work/six.out")"
+  grep -qx 'Clockwell - Trying ::1...' "$work/six.out" || fail "over ::1: no 'Trying ::1...' line"
+  [ -n "$off" ] && within "$off" 0 0 "${delay:-0}" || fail "over ::1: offset ${off:-none}, want 0 +- 0.050 + ${delay:-0}/2"
+else
+  echo "note: no ::1 in this namespace; NTP over IPv6 not tried"
+fi
 
 # 100 s behind, by the settings file (UseNTP=1) rather than -n. The
 # simulated clock starts at the whole second t0 - 100 when the program does,
