@@ -81,8 +81,7 @@ void DialogWindow::SyncControlGeometry(HWND control) {
 void DialogWindow::SyncCaption() {
   const Window* w = TheWindows().Get(hwnd_);
   if (!w) return;
-  caption_ = w->title;
-  label(caption_.c_str(), caption_.c_str());
+  SetCaption(this, w->title, &caption_);
 }
 
 void DialogWindow::SyncGeometry() {
@@ -95,10 +94,12 @@ void DialogWindow::SyncGeometry() {
   Rect r = PlaceDialog(client_x_, client_y_, w->x, w->y, W, H, Fl::w(), Fl::h());
   resize(r.x, r.y, r.w, r.h);
   size_range(W, H, W, H);
+  // The toolkit has just rewritten the Motif hints.
+  MarkDialog(this, nullptr);
   redraw();
 }
 
-void DialogWindow::SyncShown(int client_x, int client_y) {
+void DialogWindow::SyncShown(int client_x, int client_y, Fl_Window* owner) {
   const Window* w = TheWindows().Get(hwnd_);
   if (!w || !w->visible) {
     hide();
@@ -107,7 +108,14 @@ void DialogWindow::SyncShown(int client_x, int client_y) {
   client_x_ = client_x;
   client_y_ = client_y;
   SyncGeometry();
+  bool first = !shown();
   show();
+  // Before the window manager sees the window mapped: what it is, whose it
+  // is, and its caption in the encodings window managers read.
+  if (first) {
+    MarkDialog(this, owner);
+    ResendCaption(this);
+  }
   // With no widget of its own to hold it, the window takes the keyboard.
   take_focus();
 }
@@ -241,6 +249,11 @@ int DialogWindow::handle(int event) {
   switch (event) {
     case FL_FOCUS:
     case FL_UNFOCUS:
+      // Left for another window and back (a box over it, Alt+Tab): the
+      // model's dialog is activated again and gives its control the
+      // keyboard back.
+      input::Activate(hwnd_, event == FL_FOCUS);
+      waiter_.Nudge();
       return 1;
     case FL_KEYBOARD:
     case FL_SHORTCUT:

@@ -31,8 +31,9 @@ class DialogWindow : public Fl_Double_Window {
   void SyncCaption();
   void SyncGeometry();
   // Shows or hides the window as the model says; a dialog that shows goes
-  // over its owner's client area, whose corner on the screen is given.
-  void SyncShown(int client_x, int client_y);
+  // over its owner's client area, whose corner on the screen is given, as
+  // a dialog window of the owner's (null: none on the screen).
+  void SyncShown(int client_x, int client_y, Fl_Window* owner);
 
   int handle(int event) override;
   // A middle click on an edit box: the screen's primary selection is

@@ -20,14 +20,22 @@ void MenuFont() {
   fl_font(face.font, face.size);
 }
 
+// The menus' layout at 96 dpi, scaled to the screen.
+MenuGeometry Geometry() {
+  MenuGeometry g;
+  for (int* v : {&g.bar_margin, &g.title_pad, &g.row, &g.line_row, &g.check_room, &g.right_room, &g.accel_gap})
+    *v = Px(*v);
+  return g;
+}
+
 // The baseline of a line of text centred in a row.
 int Baseline(int top, int height) { return top + (height - fl_height()) / 2 + fl_height() - fl_descent(); }
 
 // The check mark of a checked item, in the text's colour.
 void DrawCheck(int x, int top, int height) {
   int mid = top + height / 2;
-  fl_line_style(FL_SOLID, 2);
-  fl_line(x + 3, mid, x + 6, mid + 3, x + 12, mid - 4);
+  fl_line_style(FL_SOLID, Px(2));
+  fl_line(x + Px(3), mid, x + Px(6), mid + Px(3), x + Px(12), mid - Px(4));
   fl_line_style(0);
 }
 
@@ -64,7 +72,7 @@ class MenuPopup : public Fl_Double_Window {
   }
 
   void Place(int rx, int ry) {
-    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth);
+    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth, Geometry());
     int px = std::max(0, std::min(rx, Fl::w() - box_.w));
     int py = std::max(0, std::min(ry, Fl::h() - box_.h));
     resize(px, py, box_.w, box_.h);
@@ -72,7 +80,7 @@ class MenuPopup : public Fl_Double_Window {
   }
 
   void draw() override {
-    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth);
+    box_ = LayOutPopup(TrackedPopup(), MenuLabelWidth, Geometry());
     const MenuTrack& t = TrackedMenu();
     fl_rectf(0, 0, w(), h(), Sys(COLOR_MENU));
     fl_color(Sys(COLOR_WINDOWFRAME));
@@ -95,8 +103,8 @@ class MenuPopup : public Fl_Double_Window {
       DrawMenuLabel(b.label, box_.text_x, base);
       if (!b.accel.empty()) DrawMenuLabel(b.accel, box_.accel_x, base);
       if (b.popup) {
-        int ax = w() - 10, mid = b.y + b.h / 2;
-        fl_polygon(ax, mid - 4, ax, mid + 4, ax + 4, mid);
+        int ax = w() - Px(10), mid = b.y + b.h / 2;
+        fl_polygon(ax, mid - Px(4), ax, mid + Px(4), ax + Px(4), mid);
       }
     }
   }
@@ -169,7 +177,7 @@ MenuBar::~MenuBar() {
 
 std::vector<TitleBox> MenuBar::Titles() const {
   const Window* win = TheWindows().Get(hwnd_);
-  return win ? LayOutBar(win->menu, MenuLabelWidth) : std::vector<TitleBox>{};
+  return win ? LayOutBar(win->menu, MenuLabelWidth, Geometry()) : std::vector<TitleBox>{};
 }
 
 int MenuBar::TitleUnder(int wx, int wy) const {
@@ -190,7 +198,7 @@ void MenuBar::draw() {
     bool lit = static_cast<int>(i) == selected;
     if (lit) fl_rectf(x() + tb.x, y(), tb.w, h() - 1, Sys(COLOR_HIGHLIGHT));
     fl_color(tb.grayed ? Sys(COLOR_GRAYTEXT) : lit ? Sys(COLOR_HIGHLIGHTTEXT) : Sys(COLOR_MENUTEXT));
-    DrawMenuLabel(tb.label, x() + tb.x + MenuGeometry{}.title_pad, Baseline(y(), h() - 1));
+    DrawMenuLabel(tb.label, x() + tb.x + Geometry().title_pad, Baseline(y(), h() - 1));
   }
 }
 
