@@ -108,14 +108,7 @@ void DialogWindow::SyncShown(int client_x, int client_y, Fl_Window* owner) {
   client_x_ = client_x;
   client_y_ = client_y;
   SyncGeometry();
-  bool first = !shown();
-  show();
-  // Before the window manager sees the window mapped: what it is, whose it
-  // is, and its caption in the encodings window managers read.
-  if (first) {
-    MarkDialog(this, owner);
-    ResendCaption(this);
-  }
+  ShowAsDialog(this, owner);
   // With no widget of its own to hold it, the window takes the keyboard.
   take_focus();
 }

@@ -235,7 +235,6 @@ void FrameWindow::SyncShown() {
     bool first = !shown();
     if (first) Place(*win);
     show();
-    if (first) ResendCaption(this);
     if (client_) client_->take_focus();
   }
   syncing_ = false;

@@ -170,9 +170,7 @@ MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, Fl_Window* own
   callback(CloseCb, this);
   color(Sys(COLOR_BTNFACE));
   set_modal();
-  show();
-  ResendCaption(this);
-  MarkDialog(this, owner);
+  ShowAsDialog(this, owner);
   for (auto& [b, id] : buttons_)
     if (id == box.default_button) b->take_focus();
 }

@@ -93,7 +93,7 @@ void SetCaption(Fl_Window* window, const std::string& ansi, std::string* utf8) {
 }
 
 void ResendCaption(Fl_Window* window) {
-  if (!fl_display || !window->shown() || window->parent()) return;
+  if (!fl_display || !window->shown() || window->parent() || window->override()) return;
   SetLegacyName(fl_xid(window), window->label() ? window->label() : "");
 }
 
@@ -113,6 +113,40 @@ void MarkDialog(Fl_Window* window, Fl_Window* owner) {
   long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose, kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
   Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
   XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+namespace {
+
+// Windows to be marked as dialogs when they are first mapped, and their owners.
+struct PendingDialog {
+  Fl_Window* window;
+  Fl_Window* owner;
+};
+std::vector<PendingDialog>& Pending() {
+  static std::vector<PendingDialog> pending;
+  return pending;
+}
+
+}  // namespace
+
+void ShowAsDialog(Fl_Window* window, Fl_Window* owner) {
+  if (!window->shown()) Pending().push_back({window, owner});
+  window->show();
+  // A window the toolkit did not map now (one shown before) is no longer
+  // waited for.
+  auto& p = Pending();
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].window == window) p.erase(p.begin() + static_cast<long>(i--));
+}
+
+// The toolkit maps a top-level window the moment it creates it, having set
+// its name from its label: what it set is mended first.
+void BeforeMap(::Window xid) {
+  Fl_Window* w = fl_find(xid);
+  if (!w || w->parent() || w->override()) return;
+  ResendCaption(w);
+  for (const PendingDialog& p : Pending())
+    if (p.window == w) MarkDialog(w, p.owner);
 }
 
 namespace {
@@ -288,3 +322,9 @@ bool EnterFromUngrab() {
 }
 
 }  // namespace w16::fltk
+
+extern "C" int __real_XMapWindow(::Display*, ::Window);
+extern "C" int __wrap_XMapWindow(::Display* d, ::Window xid) {
+  if (d == fl_display) w16::fltk::BeforeMap(xid);
+  return __real_XMapWindow(d, xid);
+}

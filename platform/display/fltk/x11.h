@@ -30,6 +30,10 @@ void ResendCaption(Fl_Window* window);
 // after each size_range(), which rewrites the Motif hints (a null owner
 // leaves the transient-for as it is).
 void MarkDialog(Fl_Window* window, Fl_Window* owner);
+// The window, about to be shown for the first time, is a dialog of
+// `owner`'s: marked so when the toolkit maps it, before the window manager
+// sees it (which reads what a window is only when it first manages it).
+void ShowAsDialog(Fl_Window* window, Fl_Window* owner);
 // Where a window of this size goes when no window manager places it: the
 // given corner, stepped down and to the right past every window of this
 // program's class already there (another instance's).
