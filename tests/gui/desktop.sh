@@ -56,6 +56,7 @@ activate() { xdotool mousemove --window "$1" 40 60; xdotool windowactivate --syn
 # window_named NAME: sets FOUND to the visible window of that name.
 window_named() { FOUND=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1); [ -n "$FOUND" ]; }
 gone() { ! window_named "$1"; }
+has_popup() { [ -n "$(popup_windows)" ]; }
 open_from_menu() {  # LETTER LETTER NAME: Alt+LETTER, LETTER over MAIN opens window NAME
   activate "$MAIN"
   xdotool key "alt+$1"
@@ -94,7 +95,16 @@ if gui_openbox 1024x768 96; then
   open_from_menu o s "Setup Clockwell"
   setup=$FOUND
   is_dialog "$setup" Setup
+  # Its own system menu: Alt+Space drops it down, its Move moves the dialog.
+  y0=$(geo "$setup" 'Absolute upper-left Y:')
+  xdotool key alt+space
+  poll 30 has_popup || fail "Alt+Space dropped no system menu down on Setup"
   shot openbox-setup
+  xdotool key m
+  sleep 0.3
+  xdotool key Down Down Return
+  poll 30 bash -c "[ \"\$(xwininfo -id $setup | awk '/Absolute upper-left Y:/ {print \$NF}')\" -eq $((y0 + 16)) ]" ||
+    fail "Setup's Move, Down x2: Y went from $y0 to $(geo "$setup" 'Absolute upper-left Y:')"
   # openbox minimizes a dialog anyway (it lets no Motif hint take the
   # button away): brought back, the dialog has the keyboard again.
   xdotool windowminimize --sync "$setup"

@@ -9,9 +9,11 @@
 #include "display/fltk/dialog_layout.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/keys.h"
+#include "display/fltk/menu_bar.h"
 #include "display/fltk/waiter.h"
 #include "display/fltk/x11.h"
 #include "user/input.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::fltk {
@@ -40,7 +42,24 @@ DialogWindow::DialogWindow(Waiter& waiter, HWND hwnd)
 
 DialogWindow::~DialogWindow() {
   Fl::remove_timeout(GiveUpPaste, this);
+  delete popup_;
   hide();
+}
+
+// Below the dialog's caption, where Windows drops a system menu.
+void DialogWindow::SyncMenu() {
+  const MenuTrack& t = TrackedMenu();
+  bool down = t.hwnd == hwnd_ && t.open && TrackedPopup() && shown() && visible();
+  if (!popup_ && !down) return;
+  if (!popup_) {
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    popup_ = new MenuPopup(
+        PopupOwner{[](int, int, int) { return false; }, [this] { return Key(); }, [this] { return KeyUp(); }},
+        waiter_);
+    Fl_Group::current(current);
+  }
+  popup_->Sync(down, x(), y());
 }
 
 void DialogWindow::AddControl(HWND control) {

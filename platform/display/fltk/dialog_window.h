@@ -16,6 +16,7 @@ namespace w16::fltk {
 
 class Waiter;
 class ControlWidget;
+class MenuPopup;
 
 class DialogWindow : public Fl_Double_Window {
  public:
@@ -30,6 +31,8 @@ class DialogWindow : public Fl_Double_Window {
   void SyncControlGeometry(HWND control);
   void SyncCaption();
   void SyncGeometry();
+  // The dialog's system menu (Alt+Space) dropped down, moved or put away.
+  void SyncMenu();
   // Shows or hides the window as the model says; a dialog that shows goes
   // over its owner's client area, whose corner on the screen is given, as
   // a dialog window of the owner's (null: none on the screen).
@@ -73,6 +76,7 @@ class DialogWindow : public Fl_Double_Window {
   std::map<HWND, ControlWidget*> controls_;  // the window's children, owned by it
   int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
   Pending pending_;
+  MenuPopup* popup_ = nullptr;  // made when the system menu first drops down
   std::vector<KeyEvent> held_;  // keys that came while a paste waited
 };
 

@@ -149,6 +149,8 @@ void FltkDisplay::DialogChanged(HWND hwnd, Aspect aspect) {
       case Aspect::Shown: ShowDialog(*d); break;
       case Aspect::Caption: d->SyncCaption(); break;
       case Aspect::Geometry: d->SyncGeometry(); break;
+      case Aspect::Menu:
+      case Aspect::MenuMode: d->SyncMenu(); break;
       default: break;
     }
     return;
