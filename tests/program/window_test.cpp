@@ -107,6 +107,7 @@ TEST_F(WindowTest, AReactivatedDialogGivesTheKeyboardBack) {
     w16::input::Activate(screen().Main(), true);  // the owner, which the dialog disables
     after_owner_click = screen().Control(IDC_CORRECTION).focused;
     w16::input::Activate(d, false);
+    SetFocus(0);  // the keyboard went to another program's window meanwhile
     w16::input::Activate(d, true);
     back_on_correction = screen().Control(IDC_CORRECTION).focused;
   });

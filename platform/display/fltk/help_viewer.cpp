@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "display/fltk/fonts.h"
+#include "display/fltk/help_text.h"
 #include "display/fltk/push_button.h"
 #include "display/fltk/x11.h"
 
@@ -40,11 +41,17 @@ std::string EscapeHtml(const std::string& text) {
   return out;
 }
 
-bool Readable(const std::string& path) {
+// The whole file, or false when it cannot be read.
+bool ReadPage(const std::string& path, std::string* page) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  page->clear();
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) page->append(buf, n);
+  bool ok = !std::ferror(f);
   std::fclose(f);
-  return true;
+  return ok;
 }
 
 }  // namespace
@@ -87,11 +94,11 @@ int HelpViewer::handle(int event) {
 }
 
 void HelpViewer::Load(const std::string& path) {
-  // A file the toolkit cannot read would get the toolkit's own wording.
-  if (!Readable(path) || view_->load(path.c_str()) != 0) {
-    std::string page = HelpMissingPage(path);
-    view_->value(page.c_str());
-  }
+  // A file that cannot be read gets our wording, not the toolkit's.
+  std::string page;
+  if (!ReadPage(path, &page)) page = HelpMissingPage(path);
+  else page = KeepPunctuationWithCode(page);
+  view_->value(page.c_str());
   view_->topline(0);
   history_.clear();
   pressed_at_ = -1;
