@@ -125,7 +125,10 @@ if gui_openbox 1024x768 96; then
   poll 30 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^Clockwell\$' | grep -vx $MAIN)\" ]" || fail "the box stayed"
   names=$(xprop -id "$MAIN" WM_NAME _NET_WM_NAME)
   echo "$names" | grep -qxF '_NET_WM_NAME(UTF8_STRING) = "Clockwell - héllo-€"' || fail "caption: $names"
-  echo "$names" | grep -q '^WM_NAME(COMPOUND_TEXT) = ' || fail "WM_NAME is no compound text: $names"
+  # WM_NAME as the older window managers read it (Xlib decodes it for xprop).
+  echo "$names" | grep -qxF 'WM_NAME(COMPOUND_TEXT) = "Clockwell - héllo-€"' ||
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 xprop -id "$MAIN" WM_NAME | grep -qxF 'WM_NAME(COMPOUND_TEXT) = "Clockwell - héllo-€"' ||
+    fail "WM_NAME is not the caption in compound text: $names"
   move_right "$MAIN"
   first=$(corner "$MAIN")
   start ob2

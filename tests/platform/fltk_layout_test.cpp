@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/fltk/caption_text.h"
 #include "display/fltk/dialog_layout.h"
 #include "display/fltk/help_text.h"
 #include "display/fltk/menu_layout.h"
@@ -220,6 +221,27 @@ TEST(ScreenScaleTest, ResolutionsRoundToTheUsualSteps) {
   EXPECT_EQ(w16::fltk::ScaledPx(17, 1.0), 17);
   EXPECT_EQ(w16::fltk::ScaledPx(17, 1.25), 21);
   EXPECT_EQ(w16::fltk::ScaledPx(12, 2.0), 24);
+}
+
+// WM_NAME for the window managers that read no UTF-8: Latin-1 where that
+// holds the caption, compound text with UTF-8 segments where it does not.
+TEST(CaptionTextTest, LatinOneOrCompoundText) {
+  struct Case {
+    const char* utf8;
+    const char* bytes;
+    bool compound;
+  };
+  const Case cases[] = {
+      {"Clockwell", "Clockwell", false},
+      {"Clockwell - h\xc3\xa9llo", "Clockwell - h\xe9llo", false},
+      {"h\xc3\xa9llo-\xe2\x82\xac", "h\xe9llo-\x1b%G\xe2\x82\xac\x1b%@", true},
+      {"\xe2\x82\xac\xc5\x92 x", "\x1b%G\xe2\x82\xac\xc5\x92\x1b%@ x", true},
+  };
+  for (const Case& c : cases) {
+    w16::fltk::LegacyText t = w16::fltk::LegacyTextOf(c.utf8);
+    EXPECT_EQ(t.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(t.compound, c.compound) << c.utf8;
+  }
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "display/fltk/caption_text.h"
 #include "display/fltk/dialog_layout.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/startup.h"
-#include "kernel/codepage.h"
 
 namespace w16::fltk {
 
@@ -61,25 +61,12 @@ namespace {
 // WM_NAME and WM_ICON_NAME: Latin-1 as STRING when the text has nothing
 // else, compound text otherwise.
 void SetLegacyName(::Window xid, const char* utf8) {
-  char* list[] = {const_cast<char*>(utf8)};
-  XTextProperty prop{};
-  int r = Xutf8TextListToTextProperty(fl_display, list, 1, XStdICCTextStyle, &prop);
-  if (r < 0 || !prop.value) {
-    // No converter in this locale: the Latin-1 characters, '?' for others.
-    std::string text(utf8), latin;
-    for (size_t at = 0; at < text.size();) {
-      uint32_t cp = NextCodePoint(text, &at);
-      latin += cp <= 0xFF ? static_cast<char>(cp) : '?';
-    }
-    XChangeProperty(fl_display, xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
-    XChangeProperty(fl_display, xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
-    return;
-  }
-  XSetWMName(fl_display, xid, &prop);
-  XSetWMIconName(fl_display, xid, &prop);
-  XFree(prop.value);
+  LegacyText text = LegacyTextOf(utf8);
+  Atom type = text.compound ? XInternAtom(fl_display, "COMPOUND_TEXT", False) : XA_STRING;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes.data());
+  int n = static_cast<int>(text.bytes.size());
+  XChangeProperty(fl_display, xid, XA_WM_NAME, type, 8, PropModeReplace, bytes, n);
+  XChangeProperty(fl_display, xid, XA_WM_ICON_NAME, type, 8, PropModeReplace, bytes, n);
 }
 
 }  // namespace
