@@ -10,7 +10,8 @@
 # main window and Move works. With no window manager a second instance is
 # cascaded off the first. At 192 dpi (the server's, or Xft.dpi on a 96 dpi
 # server) the window is twice as wide; on a 640 x 480 screen the Help window
-# fits. See the shots.
+# fits. With no font installed there is no window: the program says so. See
+# the shots.
 set -u
 BUILD=$1
 SRC=$2
@@ -196,4 +197,15 @@ hw=$(geo "$FOUND" 'Width:') hh=$(geo "$FOUND" 'Height:')
 [ "$hx" -ge 0 ] && [ "$hy" -ge 0 ] && [ $((hx + hw)) -le 640 ] && [ $((hy + hh)) -le 480 ] ||
   fail "the Help window, ${hw}x${hh} at $hx,$hy, does not fit 640x480"
 shot help-640
+
+# ---- no fonts at all: the terminal serves, and says why ------------------------
+mkdir -p "$GUI_WORK/nofonts"
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' "$GUI_WORK/nofonts" \
+  >"$GUI_WORK/nofonts/fonts.conf"
+FONTCONFIG_FILE=$GUI_WORK/nofonts/fonts.conf CLOCKWELL_PROFILE_DIR=$GUI_WORK/small CLOCKWELL_DISPLAY=fltk \
+  CLOCKWELL_CLOCK=simulated timeout 20 "${GUI_DROP[@]}" "$BUILD/veskorn" >"$GUI_WORK/nofonts.out" 2>&1
+code=$?
+grep -qx 'veskorn: no fonts are installed (the font configuration finds none): no window' "$GUI_WORK/nofonts.out" ||
+  fail "without fonts: $(cat "$GUI_WORK/nofonts.out")"
+[ "$code" -eq 2 ] || fail "without fonts and without a host the exit code is $code (want 2)"
 echo "PASS"
