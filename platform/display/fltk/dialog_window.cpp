@@ -111,7 +111,9 @@ void DialogWindow::SyncGeometry() {
   int W = std::max(1, w->w);
   int H = std::max(1, w->h - caption);
   Rect r = PlaceDialog(client_x_, client_y_, w->x, w->y, W, H, Fl::w(), Fl::h());
+  syncing_ = true;
   resize(r.x, r.y, r.w, r.h);
+  syncing_ = false;
   size_range(W, H, W, H);
   // The toolkit has just rewritten the Motif hints.
   MarkDialog(this, nullptr);
@@ -130,6 +132,15 @@ void DialogWindow::SyncShown(int client_x, int client_y, Fl_Window* owner) {
   ShowAsDialog(this, owner);
   // With no widget of its own to hold it, the window takes the keyboard.
   take_focus();
+}
+
+// Moved by the window manager (or the person, through it): the model has
+// it there, counted from the owner's client area as the dialog's place is.
+void DialogWindow::resize(int nx, int ny, int nw, int nh) {
+  bool moved = nx != x() || ny != y();
+  Fl_Double_Window::resize(nx, ny, nw, nh);
+  if (syncing_ || !moved || !shown()) return;
+  input::Moved(hwnd_, nx - client_x_, ny - client_y_);
 }
 
 // Keys go to the model's focus when it lies in this dialog, else to the

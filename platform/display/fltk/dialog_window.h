@@ -39,6 +39,7 @@ class DialogWindow : public Fl_Double_Window {
   void SyncShown(int client_x, int client_y, Fl_Window* owner);
 
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
   // A middle click on an edit box: the screen's primary selection is
   // fetched, then the model pastes it there.
   void PastePrimary(HWND control, int x, int y);
@@ -77,6 +78,7 @@ class DialogWindow : public Fl_Double_Window {
   int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
   Pending pending_;
   MenuPopup* popup_ = nullptr;  // made when the system menu first drops down
+  bool syncing_ = false;        // our own placing, not the window manager's
   std::vector<KeyEvent> held_;  // keys that came while a paste waited
 };
 

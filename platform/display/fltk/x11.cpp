@@ -156,12 +156,13 @@ void CascadeOffOthers(Fl_Window* self, int* x, int* y) {
   unsigned int count = 0;
   if (!XQueryTree(fl_display, root, &root, &parent, &children, &count)) return;
   std::vector<std::pair<int, int>> taken;
-  ::Window mine = self && self->shown() ? fl_xid(self) : 0;
+  const std::string cls = self && self->xclass() ? self->xclass() : "";
   for (unsigned i = 0; i < count; ++i) {
+    // The class first, one round trip, as few windows are this program's.
+    if (ClassOf(children[i]) != cls) continue;
     XWindowAttributes a;
-    if (children[i] == mine || !XGetWindowAttributes(fl_display, children[i], &a)) continue;
+    if (!XGetWindowAttributes(fl_display, children[i], &a)) continue;
     if (a.map_state != IsViewable || a.override_redirect) continue;
-    if (ClassOf(children[i]) != (self && self->xclass() ? self->xclass() : "")) continue;
     taken.emplace_back(a.x, a.y);
   }
   if (children) XFree(children);
