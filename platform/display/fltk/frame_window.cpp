@@ -229,8 +229,12 @@ void FrameWindow::SyncShown() {
   } else if (win->minimized) {
     // Only a window manager makes icons: without one a window on the
     // screen stays there, and the model follows the screen.
-    if (shown() && !WindowManagerRuns()) input::ScreenRestored(hwnd_);
-    else iconize();
+    if (shown() && !WindowManagerRuns()) {
+      input::ScreenRestored(hwnd_);
+    } else {
+      if (!shown()) Place(*win);
+      iconize();
+    }
   } else {
     bool first = !shown();
     if (first) Place(*win);
