@@ -2,6 +2,7 @@
 #include "display/display.h"
 #include "user/internal.h"
 #include "user/menu_tracking.h"
+#include "user/move.h"
 #include "user/window.h"
 
 namespace w16 {
@@ -23,6 +24,18 @@ void ForgetWindow(HWND hwnd) { ForgetTimersOf(hwnd); }
 
 }  // namespace w16
 
+namespace {
+
+HWND TopLevelOf(HWND hwnd) {
+  HWND top = hwnd;
+  for (w16::Window* t = w16::TheWindows().Get(hwnd); t && (t->style & WS_CHILD) && t->parent;
+       t = w16::TheWindows().Get(t->parent))
+    top = t->parent;
+  return top;
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   w16::Window* w = w16::TheWindows().Get(hwnd);
   if (!w) return 0;
@@ -41,6 +54,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           break;
+        case SC_MOVE:
+          w16::BeginKeyboardMove(hwnd);
+          break;
         case SC_KEYMENU:
           w16::KeyMenu(hwnd, static_cast<char>(lParam));
           break;
@@ -52,19 +68,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Alt let go with no key pressed since, or F10: menu mode.
       if (w16::TakeSysKeyUp(hwnd, static_cast<UINT>(wParam))) SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
-    case WM_SYSCHAR:
-      // Alt with a letter opens the popup it names; Alt+Space the system menu.
-      SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(static_cast<BYTE>(wParam)));
+    case WM_SYSCHAR: {
+      // Alt with a letter opens the popup it names; Alt+Space the system
+      // menu, of the top-level window when a control has the keyboard.
+      HWND target = hwnd;
+      if (wParam == ' ') target = TopLevelOf(hwnd);
+      SendMessage(target, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(static_cast<BYTE>(wParam)));
       return 0;
+    }
     case WM_SYSKEYDOWN:
       w16::NoteSysKeyDown(hwnd, static_cast<UINT>(wParam));
       if (wParam == VK_F4) {
         // Alt+F4 closes the top-level window, whichever of its controls
         // has the keyboard; a control itself is never closed so.
-        HWND top = hwnd;
-        for (w16::Window* t = w; t && (t->style & WS_CHILD) && t->parent; t = w16::TheWindows().Get(t->parent))
-          top = t->parent;
-        PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
     case WM_PAINT: {

@@ -26,6 +26,7 @@ struct DialogState {
   DLGPROC proc = nullptr;
   int result = 0;
   bool done = false;
+  HWND focus = 0;  // the control that had the keyboard when the dialog was left
 };
 
 struct Dialogs {
@@ -64,14 +65,22 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // The system menu's Close acts as Cancel.
       PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(hwnd, IDCANCEL), BN_CLICKED));
       return 0;
-    case WM_ACTIVATE:
-      // An activated dialog keeps the focus on its control, or gives it to
-      // the first tab stop; the dialog window itself never holds it.
-      if (LOWORD(wParam) != WA_INACTIVE) {
-        Window* f = TheWindows().Get(GetFocus());
-        if (!f || f->parent != hwnd) FocusFirstTabStop(hwnd);
+    case WM_ACTIVATE: {
+      // A dialog left for another window notes which control had the
+      // keyboard and gives it back when it is activated again (the first
+      // tab stop when that control is gone); the dialog window itself never
+      // holds it.
+      Window* f = TheWindows().Get(GetFocus());
+      bool ours = f && f->parent == hwnd;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (s && ours) s->focus = GetFocus();
+      } else if (!ours) {
+        Window* saved = s ? TheWindows().Get(s->focus) : nullptr;
+        if (saved && saved->parent == hwnd && TabStop(s->focus)) SetFocus(s->focus);
+        else FocusFirstTabStop(hwnd);
       }
       return 0;
+    }
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -10,6 +10,7 @@
 #include "user/internal.h"
 #include "user/menu.h"
 #include "user/menu_tracking.h"
+#include "user/move.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -145,14 +146,29 @@ void Activate(HWND hwnd, bool active) {
   auto& wm = TheWindows();
   Window* w = wm.Get(hwnd);
   if (!w) return;
-  if (active) {
+  if (active && !w->enabled) {
+    // A window that a dialog disables cannot be active: the dialog is
+    // activated in its place, as clicking the owner does on Windows.
+    for (HWND o : wm.Owned(hwnd)) {
+      Window* d = wm.Get(o);
+      if (d && d->visible && d->enabled && !(d->style & WS_CHILD)) return Activate(o, true);
+    }
+  } else if (active) {
     w16::Activate(hwnd);
   } else if (wm.active == hwnd) {
     // A window that stops being the active one leaves menu mode.
     if (TrackedMenu().hwnd == hwnd) EndMenu();
+    if (MovingWindow() == hwnd) EndKeyboardMove(true);
     wm.active = 0;
     SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, w->minimized ? 1 : 0));
   }
+}
+
+void Moved(HWND hwnd, int x, int y) {
+  Window* w = TheWindows().Get(hwnd);
+  if (!w || w->minimized) return;
+  w->x = x;
+  w->y = y;
 }
 
 void Resize(HWND hwnd, int client_width, int client_height) {

@@ -41,6 +41,9 @@ void CloseOnStopSignal();
 void MouseMove(HWND hwnd, int x, int y);
 void Activate(HWND hwnd, bool active);
 void Resize(HWND hwnd, int client_width, int client_height);
+// The window manager (or the person, through it) put the window elsewhere:
+// the model takes the place the screen shows, which the display has already.
+void Moved(HWND hwnd, int x, int y);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
 // The window manager (or, without one, the X server) showed the window as

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -228,13 +229,20 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     w->sysmenu = w16::NewMenu();
     w16::Menu* m = GetMenuModel(w->sysmenu);
     m->owner = hwnd;
-    struct {
+    struct Item {
       UINT id;
       const char* text;
-    } items[] = {{SC_RESTORE, "&Restore"}, {SC_MOVE, "&Move"},         {SC_SIZE, "&Size"},
-                 {SC_MINIMIZE, "Mi&nimize"}, {SC_MAXIMIZE, "Ma&ximize"}, {0, nullptr},
-                 {SC_CLOSE, "&Close\tAlt+F4"}};
-    for (auto& i : items) {
+    };
+    static const Item window_items[] = {{SC_RESTORE, "&Restore"}, {SC_MOVE, "&Move"},         {SC_SIZE, "&Size"},
+                                        {SC_MINIMIZE, "Mi&nimize"}, {SC_MAXIMIZE, "Ma&ximize"}, {0, nullptr},
+                                        {SC_CLOSE, "&Close\tAlt+F4"}};
+    // A dialog is moved and closed, never sized, minimized or maximized.
+    static const Item dialog_items[] = {{SC_MOVE, "&Move"}, {0, nullptr}, {SC_CLOSE, "&Close\tAlt+F4"}};
+    bool dialog = w->cls && w->cls->name == "#32770";
+    const Item* begin = dialog ? std::begin(dialog_items) : std::begin(window_items);
+    const Item* end = dialog ? std::end(dialog_items) : std::end(window_items);
+    for (const Item* at = begin; at != end; ++at) {
+      const Item& i = *at;
       w16::MenuItem item;
       if (!i.text) item.flags = MF_SEPARATOR;
       else {

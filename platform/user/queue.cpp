@@ -14,6 +14,7 @@
 #include "user/internal.h"
 #include "user/loop.h"
 #include "user/menu_tracking.h"
+#include "user/move.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -299,6 +300,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (!msg->hwnd) return 0;
   if (w16::RouteMenuKey(*msg)) return 0;
+  if (w16::RouteMoveKey(*msg)) return 0;
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -59,6 +59,9 @@ struct Window {
   bool visible = false;
   bool minimized = false;
   bool enabled = true;
+  // Created at CW_USEDEFAULT and not moved since: where it goes is the
+  // screen's choice (the window manager's placement).
+  bool default_position = false;
 
   // Painting: a bounding update rectangle and its erase flag; the text runs
   // drawn in the client area, in the order drawn.

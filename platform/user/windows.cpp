@@ -148,6 +148,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, in
   if (static_cast<INT16>(x) == CW_USEDEFAULT) {
     x = 40;
     y = 40;
+    w->default_position = true;
   }
   if (static_cast<INT16>(width) == CW_USEDEFAULT) {
     width = 400;
@@ -287,6 +288,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!w) return FALSE;
   bool sized = false;
   if (!(flags & SWP_NOMOVE)) {
+    if (x != w->x || y != w->y) w->default_position = false;
     w->x = x;
     w->y = y;
   }

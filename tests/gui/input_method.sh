@@ -15,6 +15,9 @@ gui_setup "$BUILD" input_method
 INI=$GUI_WORK/profile/VESKORN.INI
 printf '[Pellaro]\nUseTCP=1\nTimeServer=old.test\n' >"$INI"
 TRACE=$GUI_WORK/opens
+# The pointer away from where the window opens: with no window manager the
+# window under it takes the keyboard as soon as it is mapped.
+xdotool mousemove "$(( $(xdotool getdisplaygeometry | cut -d' ' -f1) - 1 ))" "$(( $(xdotool getdisplaygeometry | cut -d' ' -f2) - 1 ))"
 gui_start strace -f -qq -e trace=openat -o "$TRACE" "$BUILD/veskorn"
 # The program itself, below strace, is what ends, at the end or on a
 # failure: strace then ends with it.

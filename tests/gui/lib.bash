@@ -54,8 +54,7 @@ gui_cleanup() {
     wait "$GUI_PID" 2>/dev/null
   fi
   [ -n "${GUI_SERVER_PID:-}" ] && kill "$GUI_SERVER_PID" 2>/dev/null
-  [ -n "${GUI_TWM_PID:-}" ] && kill "$GUI_TWM_PID" 2>/dev/null
-  [ -n "${GUI_OWN_X_PID:-}" ] && kill "$GUI_OWN_X_PID" 2>/dev/null
+  gui_stop_own_x
   rm -rf "$GUI_WORK"
 }
 
@@ -223,20 +222,65 @@ pointer_on() {
   poll 30 bash -c "xdotool getmouselocation --shell | grep -qx 'X=$1' && xdotool getmouselocation --shell | grep -qx 'Y=$2'"
 }
 
-# gui_twm: an X server of the test's own with twm managing its windows, so
-# the shared display never gets a window manager; DISPLAY points at it from
-# then on, and both end at exit. Returns 1 when twm is not installed.
-gui_twm() {
-  command -v twm >/dev/null 2>&1 || return 1
-  start_own_x "$GUI_WORK" || fail "no X server of the test's own"
+# gui_own_x [GEOMETRY] [DPI]: an X server of the test's own (1024x768 at the
+# server's default resolution unless given), so the shared display never
+# gets a window manager; DISPLAY points at it from then on, and it ends at
+# exit (or at the next gui_own_x).
+gui_own_x() {
+  local geometry=${1:-1024x768} dpi=()
+  [ -n "${2:-}" ] && dpi=(-dpi "$2")
+  gui_stop_own_x
+  start_own_x "$GUI_WORK" "${geometry}x24" "${dpi[@]}" || fail "no X server of the test's own"
   GUI_OWN_X_PID=$OWN_X_PID
   export DISPLAY=$OWN_X_DISPLAY
-  # twm's own fonts are not all on a bare X server: the one every server has.
-  printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' \
+  poll 50 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the test's own X server does not answer"
+}
+
+# Ends the test's own X server and the window managers on it.
+gui_stop_own_x() {
+  [ -n "${GUI_TWM_PID:-}" ] && kill "$GUI_TWM_PID" 2>/dev/null
+  [ -n "${GUI_OPENBOX_PID:-}" ] && kill "$GUI_OPENBOX_PID" 2>/dev/null
+  [ -n "${GUI_OWN_X_PID:-}" ] && kill "$GUI_OWN_X_PID" 2>/dev/null
+  GUI_TWM_PID= GUI_OPENBOX_PID= GUI_OWN_X_PID=
+}
+
+# gui_twm: an X server of the test's own with twm managing its windows.
+# Returns 1 when twm is not installed.
+gui_twm() {
+  command -v twm >/dev/null 2>&1 || return 1
+  gui_own_x
+  # twm's own fonts are not all on a bare X server: the one every server
+  # has. A window that asks for no place twm would have a person place with
+  # the pointer: here twm places it itself.
+  printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\nRandomPlacement\n' \
     >"$GUI_WORK/twmrc"
   LANG=C LC_ALL=C twm -f "$GUI_WORK/twmrc" >"$GUI_WORK/twm.log" 2>&1 &
   GUI_TWM_PID=$!
   poll 50 bash -c "xwininfo -root -tree | grep -q 'TWM Icon Manager'" || fail "twm did not start: $(cat "$GUI_WORK/twm.log")"
+}
+
+# gui_openbox [GEOMETRY] [DPI]: an X server of the test's own with openbox,
+# with no key or mouse bindings of its own, so Alt+Space reaches the
+# program. Returns 1 when openbox is not installed.
+gui_openbox() {
+  command -v openbox >/dev/null 2>&1 || return 1
+  gui_own_x "$@"
+  mkdir -p "$GUI_WORK/openbox"
+  cat >"$GUI_WORK/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+XML
+  HOME=$GUI_WORK/openbox XDG_CONFIG_HOME=$GUI_WORK/openbox XDG_CACHE_HOME=$GUI_WORK/openbox \
+    openbox --config-file "$GUI_WORK/openbox/rc.xml" >"$GUI_WORK/openbox.log" 2>&1 &
+  GUI_OPENBOX_PID=$!
+  poll 100 bash -c "xprop -root _OB_CONFIG_FILE 2>/dev/null | grep -qF '$GUI_WORK/openbox/rc.xml'" ||
+    fail "openbox did not start: $(tail -n 2 "$GUI_WORK/openbox.log")"
 }
 
 # find_managed NAME_REGEX: the program's window of that name wherever a

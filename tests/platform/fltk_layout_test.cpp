@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "display/fltk/caption_text.h"
+#include "display/fltk/dialog_layout.h"
+#include "display/fltk/help_text.h"
 #include "display/fltk/menu_layout.h"
 #include "display/fltk/scroll_geometry.h"
 #include "kernel/resources.h"
@@ -167,6 +170,60 @@ TEST_F(MenuLayoutTest, PopupRowsAndColumns) {
   EXPECT_EQ(w16::fltk::ItemAt(box, 10, box.h - 2), 6);
   EXPECT_EQ(w16::fltk::ItemAt(box, 10, box.h), -1);
   EXPECT_EQ(w16::fltk::ItemAt(box, box.w, 10), -1);
+}
+
+// The viewer breaks lines where the font changes: punctuation touching a
+// code word goes inside its element, so it never stands alone on a line.
+TEST(HelpTextTest, PunctuationStaysWithItsCodeWord) {
+  struct Case {
+    const char* html;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"first (<tt>There is</tt>): OK", "first <tt>(There is):</tt> OK"},
+      {"(<tt>/etc/services</tt>, lines", "<tt>(/etc/services,</tt> lines"},
+      {"set (<tt>The time.</tt>).</p>", "set <tt>(The time.).</tt></p>"},
+      {"<p>(<code>x</code>)</p>", "<p><code>(x)</code></p>"},
+      {"a <tt>word</tt> and more", "a <tt>word</tt> and more"},
+      {"f(<tt>x</tt>) stays", "f(<tt>x)</tt> stays"},
+      {"(see <a href=\"#e\">Errors</a>).", "(see <a href=\"#e\">Errors</a>)."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w16::fltk::KeepPunctuationWithCode(c.html), c.want) << c.html;
+}
+
+// 96 dpi stays pixel for pixel; higher resolutions scale by quarter steps.
+TEST(ScreenScaleTest, ResolutionsRoundToTheUsualSteps) {
+  struct Case {
+    double dpi;
+    double scale;
+  };
+  const Case cases[] = {{0, 1},    {72, 1},    {96, 1},   {100, 1},  {110, 1.25}, {120, 1.25},
+                        {144, 1.5}, {168, 1.75}, {192, 2}, {200, 2},  {288, 3},   {1e9, 1}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(w16::fltk::ScaleOfDpi(c.dpi), c.scale) << c.dpi;
+  EXPECT_EQ(w16::fltk::ScaledPx(17, 1.0), 17);
+  EXPECT_EQ(w16::fltk::ScaledPx(17, 1.25), 21);
+  EXPECT_EQ(w16::fltk::ScaledPx(12, 2.0), 24);
+}
+
+// WM_NAME for the window managers that read no UTF-8: Latin-1 where that
+// holds the caption, compound text with UTF-8 segments where it does not.
+TEST(CaptionTextTest, LatinOneOrCompoundText) {
+  struct Case {
+    const char* utf8;
+    const char* bytes;
+    bool compound;
+  };
+  const Case cases[] = {
+      {"Clockwell", "Clockwell", false},
+      {"Clockwell - h\xc3\xa9llo", "Clockwell - h\xe9llo", false},
+      {"h\xc3\xa9llo-\xe2\x82\xac", "h\xe9llo-\x1b%G\xe2\x82\xac\x1b%@", true},
+      {"\xe2\x82\xac\xc5\x92 x", "\x1b%G\xe2\x82\xac\xc5\x92\x1b%@ x", true},
+  };
+  for (const Case& c : cases) {
+    w16::fltk::LegacyText t = w16::fltk::LegacyTextOf(c.utf8);
+    EXPECT_EQ(t.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(t.compound, c.compound) << c.utf8;
+  }
 }
 
 }  // namespace

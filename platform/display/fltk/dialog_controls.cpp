@@ -21,8 +21,10 @@
 namespace w16::fltk {
 namespace {
 
-constexpr int kCheckSize = 13;  // the check box's square
-constexpr int kCheckGap = 5;    // between the square and the text
+// At 96 dpi, scaled to the screen: the check box's square, and the room
+// between the square and the text.
+int CheckSize() { return Px(13); }
+int CheckGap() { return Px(5); }
 constexpr DWORD kNoPrefix = 0x80;  // SS_NOPREFIX: '&' is shown as it is
 
 Fl_Color Sys(int index) { return ColorOf(GetSysColor(index)); }
@@ -138,19 +140,19 @@ void ControlWidget::DrawCheckBox(const Window& w) {
   int X = x(), Y = y(), H = h();
   fl_color(Sys(COLOR_BTNFACE));
   fl_rectf(X, Y, this->w(), H);
-  int by = Y + (H - kCheckSize) / 2;
+  int by = Y + (H - CheckSize()) / 2;
   Fl_Color inside = w.enabled && !pressed_ && !w.pushed ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE);
-  fl_draw_box(FL_DOWN_BOX, X, by, kCheckSize, kCheckSize, inside);
+  fl_draw_box(FL_DOWN_BOX, X, by, CheckSize(), CheckSize(), inside);
   if (w.check) {
     // A tick three pixels thick.
     fl_color(w.enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
     for (int t = 0; t < 3; ++t) {
-      fl_line(X + 3, by + 5 + t, X + 5, by + 7 + t);
-      fl_line(X + 5, by + 7 + t, X + 9, by + 3 + t);
+      fl_line(X + Px(3), by + Px(5) + t, X + Px(5), by + Px(7) + t);
+      fl_line(X + Px(5), by + Px(7) + t, X + Px(9), by + Px(3) + t);
     }
   }
   ShownLabel l = ShowLabel(w.title);
-  int tx = X + kCheckSize + kCheckGap;
+  int tx = X + CheckSize() + CheckGap();
   int base = CentredBase(Y, H);
   DrawLabel(l, tx, base, w.enabled, Sys(COLOR_BTNTEXT));
   if (TheWindows().focus == hwnd_ && w.enabled)

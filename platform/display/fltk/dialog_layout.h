@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "user/mnemonic.h"
@@ -22,5 +23,16 @@ inline Rect PlaceDialog(int client_x, int client_y, int x, int y, int w, int h, 
   r.y = std::max(0, std::min(r.y, screen_h - h));
   return r;
 }
+
+// The factor text and layout are scaled by for a screen of `dpi` dots per
+// inch: 1 at 96 dpi and below, else the nearest quarter step (120 dpi 1.25,
+// 144 dpi 1.5, 192 dpi 2), as desktops round it.
+inline double ScaleOfDpi(double dpi) {
+  if (!(dpi > 96.0) || dpi > 96.0 * 8) return 1.0;
+  return std::max(1.0, std::round(dpi / 96.0 * 4.0) / 4.0);
+}
+
+// A length laid out for 96 dpi, on a screen of that scale.
+inline int ScaledPx(int px, double scale) { return static_cast<int>(std::lround(px * scale)); }
 
 }  // namespace w16::fltk

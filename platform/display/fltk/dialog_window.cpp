@@ -9,9 +9,11 @@
 #include "display/fltk/dialog_layout.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/keys.h"
+#include "display/fltk/menu_bar.h"
 #include "display/fltk/waiter.h"
 #include "display/fltk/x11.h"
 #include "user/input.h"
+#include "user/menu_tracking.h"
 #include "user/window.h"
 
 namespace w16::fltk {
@@ -40,7 +42,24 @@ DialogWindow::DialogWindow(Waiter& waiter, HWND hwnd)
 
 DialogWindow::~DialogWindow() {
   Fl::remove_timeout(GiveUpPaste, this);
+  delete popup_;
   hide();
+}
+
+// Below the dialog's caption, where Windows drops a system menu.
+void DialogWindow::SyncMenu() {
+  const MenuTrack& t = TrackedMenu();
+  bool down = t.hwnd == hwnd_ && t.open && TrackedPopup() && shown() && visible();
+  if (!popup_ && !down) return;
+  if (!popup_) {
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    popup_ = new MenuPopup(
+        PopupOwner{[](int, int, int) { return false; }, [this] { return Key(); }, [this] { return KeyUp(); }},
+        waiter_);
+    Fl_Group::current(current);
+  }
+  popup_->Sync(down, x(), y());
 }
 
 void DialogWindow::AddControl(HWND control) {
@@ -81,8 +100,7 @@ void DialogWindow::SyncControlGeometry(HWND control) {
 void DialogWindow::SyncCaption() {
   const Window* w = TheWindows().Get(hwnd_);
   if (!w) return;
-  caption_ = w->title;
-  label(caption_.c_str(), caption_.c_str());
+  SetCaption(this, w->title, &caption_);
 }
 
 void DialogWindow::SyncGeometry() {
@@ -93,12 +111,16 @@ void DialogWindow::SyncGeometry() {
   int W = std::max(1, w->w);
   int H = std::max(1, w->h - caption);
   Rect r = PlaceDialog(client_x_, client_y_, w->x, w->y, W, H, Fl::w(), Fl::h());
+  syncing_ = true;
   resize(r.x, r.y, r.w, r.h);
+  syncing_ = false;
   size_range(W, H, W, H);
+  // The toolkit has just rewritten the Motif hints.
+  MarkDialog(this, nullptr);
   redraw();
 }
 
-void DialogWindow::SyncShown(int client_x, int client_y) {
+void DialogWindow::SyncShown(int client_x, int client_y, Fl_Window* owner) {
   const Window* w = TheWindows().Get(hwnd_);
   if (!w || !w->visible) {
     hide();
@@ -107,9 +129,18 @@ void DialogWindow::SyncShown(int client_x, int client_y) {
   client_x_ = client_x;
   client_y_ = client_y;
   SyncGeometry();
-  show();
+  ShowAsDialog(this, owner);
   // With no widget of its own to hold it, the window takes the keyboard.
   take_focus();
+}
+
+// Moved by the window manager (or the person, through it): the model has
+// it there, counted from the owner's client area as the dialog's place is.
+void DialogWindow::resize(int nx, int ny, int nw, int nh) {
+  bool moved = nx != x() || ny != y();
+  Fl_Double_Window::resize(nx, ny, nw, nh);
+  if (syncing_ || !moved || !shown()) return;
+  input::Moved(hwnd_, nx - client_x_, ny - client_y_);
 }
 
 // Keys go to the model's focus when it lies in this dialog, else to the
@@ -241,6 +272,11 @@ int DialogWindow::handle(int event) {
   switch (event) {
     case FL_FOCUS:
     case FL_UNFOCUS:
+      // Left for another window and back (a box over it, Alt+Tab): the
+      // model's dialog is activated again and gives its control the
+      // keyboard back.
+      input::Activate(hwnd_, event == FL_FOCUS);
+      waiter_.Nudge();
       return 1;
     case FL_KEYBOARD:
     case FL_SHORTCUT:

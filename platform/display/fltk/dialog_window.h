@@ -16,6 +16,7 @@ namespace w16::fltk {
 
 class Waiter;
 class ControlWidget;
+class MenuPopup;
 
 class DialogWindow : public Fl_Double_Window {
  public:
@@ -30,11 +31,15 @@ class DialogWindow : public Fl_Double_Window {
   void SyncControlGeometry(HWND control);
   void SyncCaption();
   void SyncGeometry();
+  // The dialog's system menu (Alt+Space) dropped down, moved or put away.
+  void SyncMenu();
   // Shows or hides the window as the model says; a dialog that shows goes
-  // over its owner's client area, whose corner on the screen is given.
-  void SyncShown(int client_x, int client_y);
+  // over its owner's client area, whose corner on the screen is given, as
+  // a dialog window of the owner's (null: none on the screen).
+  void SyncShown(int client_x, int client_y, Fl_Window* owner);
 
   int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
   // A middle click on an edit box: the screen's primary selection is
   // fetched, then the model pastes it there.
   void PastePrimary(HWND control, int x, int y);
@@ -72,6 +77,8 @@ class DialogWindow : public Fl_Double_Window {
   std::map<HWND, ControlWidget*> controls_;  // the window's children, owned by it
   int client_x_ = 0, client_y_ = 0;         // the owner's client area on the screen
   Pending pending_;
+  MenuPopup* popup_ = nullptr;  // made when the system menu first drops down
+  bool syncing_ = false;        // our own placing, not the window manager's
   std::vector<KeyEvent> held_;  // keys that came while a paste waited
 };
 

@@ -60,12 +60,12 @@ int FltkDisplay::SystemMetric(int index) {
   switch (index) {
     case SM_CXSCREEN: return Fl::w();
     case SM_CYSCREEN: return Fl::h();
-    case SM_CXVSCROLL: return 17;
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 20;  // drawn by the window manager; nominal
+    case SM_CXVSCROLL: return Px(17);
+    case SM_CYHSCROLL: return Px(17);
+    case SM_CYCAPTION: return Px(20);  // drawn by the window manager; nominal
     case SM_CXBORDER: return 1;
     case SM_CYBORDER: return 1;
-    case SM_CYMENU: return kMenuHeight;
+    case SM_CYMENU: return Px(kMenuHeight);
     default: return 0;
   }
 }
@@ -149,6 +149,8 @@ void FltkDisplay::DialogChanged(HWND hwnd, Aspect aspect) {
       case Aspect::Shown: ShowDialog(*d); break;
       case Aspect::Caption: d->SyncCaption(); break;
       case Aspect::Geometry: d->SyncGeometry(); break;
+      case Aspect::Menu:
+      case Aspect::MenuMode: d->SyncMenu(); break;
       default: break;
     }
     return;
@@ -165,7 +167,10 @@ void FltkDisplay::ShowDialog(DialogWindow& dialog) {
   const Window* w = TheWindows().Get(dialog.Handle());
   int x = 0, y = 0;
   if (w && !ScreenCorner(w->owner, &x, &y, true)) x = y = 0;
-  dialog.SyncShown(x, y);
+  Fl_Window* owner = w ? static_cast<Fl_Window*>(Frame(w->owner)) : nullptr;
+  if (!owner && w) owner = Dialog(w->owner);
+  if (owner && !(owner->shown() && owner->visible())) owner = nullptr;
+  dialog.SyncShown(x, y, owner);
 }
 
 bool FltkDisplay::ScreenCorner(HWND hwnd, int* x, int* y, bool client) {
@@ -201,17 +206,11 @@ void FltkDisplay::Help(HWND hwnd, const std::string& path, UINT command) {
 void FltkDisplay::BoxOpened(BoxModel& box) {
   FontsReady();
   OpenBox open;
-  int ox = 0, oy = 0, ow = 0, oh = 0;
   Fl_Window* over = Frame(box.owner);
   if (!over) over = Dialog(box.owner);
-  if (over && over->shown() && over->visible()) {
-    ox = over->x();
-    oy = over->y();
-    ow = over->w();
-    oh = over->h();
-  }
+  if (over && !(over->shown() && over->visible())) over = nullptr;
   Fl_Group::current(nullptr);
-  open.window = std::make_unique<MessageBoxWindow>(box, waiter_, ox, oy, ow, oh);
+  open.window = std::make_unique<MessageBoxWindow>(box, waiter_, over);
   boxes_[&box] = std::move(open);
 }
 

@@ -10,7 +10,9 @@
 
 #include "kernel/codepage.h"
 
+#include "display/fltk/dialog_layout.h"
 #include "display/fltk/startup.h"
+#include "display/fltk/x11.h"
 
 // The toolkit's current Xft font (declared in its internal headers only).
 extern void* fl_xftfont;
@@ -48,7 +50,7 @@ int DialogFontId(const char* face, int points) {
   if (face && (strcasecmp(face, "Courier") == 0 || strcasecmp(face, "Courier New") == 0)) font = FL_COURIER;
   else if (face && (strcasecmp(face, "Tms Rmn") == 0 || strcasecmp(face, "Times New Roman") == 0)) font = FL_TIMES;
   if (points <= 0) points = 8;
-  Face f{font, static_cast<Fl_Fontsize>(std::lround(points * 96.0 / 72.0))};
+  Face f{font, static_cast<Fl_Fontsize>(std::lround(points * 96.0 * ScreenScale() / 72.0))};
   auto& faces = DialogFaces();
   for (size_t i = 0; i < faces.size(); ++i)
     if (faces[i].font == f.font && faces[i].size == f.size) return kFirstDialogFont + static_cast<int>(i);
@@ -60,11 +62,13 @@ bool IsDialogFont(int id) {
   return id >= kFirstDialogFont && id - kFirstDialogFont < static_cast<int>(DialogFaces().size());
 }
 
+int Px(int px96) { return ScaledPx(px96, ScreenScale()); }
+
 Face FaceOf(int stock_font) {
   if (IsDialogFont(stock_font)) return DialogFaces()[static_cast<size_t>(stock_font - kFirstDialogFont)];
   switch (stock_font) {
-    case ANSI_FIXED_FONT: return {FL_COURIER, 12};
-    default: return {FL_HELVETICA, 12};
+    case ANSI_FIXED_FONT: return {FL_COURIER, static_cast<Fl_Fontsize>(Px(12))};
+    default: return {FL_HELVETICA, static_cast<Fl_Fontsize>(Px(12))};
   }
 }
 

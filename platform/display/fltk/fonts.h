@@ -18,7 +18,10 @@ struct Face {
 // ANSI_VAR_FONT (the log) and anything unnamed: Helvetica 12 px;
 // SYSTEM_FONT, which only the dialogs use: the same regular face, as their
 // small sans-serif font is; ANSI_FIXED_FONT: Courier.
+// Sizes are those of a 96 dpi screen scaled to this one's (Px).
 Face FaceOf(int stock_font);
+// A length in pixels laid out for 96 dpi, on this screen.
+int Px(int px96);
 // The font a dialog template names ("Helv", 8 points) as a font id for
 // FaceOf: the sans-serif face at the points' pixel size on a 96 dpi screen.
 int DialogFontId(const char* face, int points);

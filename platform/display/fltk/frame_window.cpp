@@ -137,10 +137,9 @@ void FrameWindow::ClientOrigin(int* cx, int* cy) const {
 void FrameWindow::SyncCaption() {
   const Window* win = TheWindows().Get(hwnd_);
   if (!win) return;
-  caption_ = win->title;
   // The icon's name is the caption too: left alone, the toolkit takes only
   // the text after its last '/'.
-  label(caption_.c_str(), caption_.c_str());
+  SetCaption(this, win->title, &caption_);
 }
 
 void FrameWindow::SetIcon() {
@@ -175,8 +174,12 @@ void FrameWindow::SyncGeometry() {
   if ((win->style & WS_VSCROLL) && !scroll_)
     scroll_ = new ScrollBar(waiter_, hwnd_, W - GetSystemMetrics(SM_CXVSCROLL), bar, GetSystemMetrics(SM_CXVSCROLL), H - bar);
   end();
-  // Once on the screen the window stays where the window manager put it.
-  if (shown()) resize(x(), y(), W, H);
+  // Once on the screen the window stays where the window manager put it,
+  // unless the program (a move from the keyboard) places it anew.
+  bool moved = win->x != model_x_ || win->y != model_y_;
+  model_x_ = win->x;
+  model_y_ = win->y;
+  if (shown()) resize(moved ? win->x : x(), moved ? win->y : y(), W, H);
   else resize(win->x, win->y, W, H);
   if (menu_) menu_->resize(0, 0, W, bar);
   client_->resize(0, bar, std::max(0, W - sb), std::max(0, H - bar));
@@ -198,10 +201,18 @@ void FrameWindow::SyncGeometry() {
 // size, the program hears WM_SIZE, and the layout follows from the model.
 void FrameWindow::resize(int nx, int ny, int nw, int nh) {
   bool sized = nw != w() || nh != h();
+  bool moved = nx != x() || ny != y();
   Fl_Double_Window::resize(nx, ny, nw, nh);
-  if (syncing_ || !sized || !shown()) return;
+  if (syncing_ || !shown()) return;
   const Window* win = TheWindows().Get(hwnd_);
   if (!win || win->minimized) return;
+  if (moved) {
+    // Where the window manager put it is where the model has it.
+    model_x_ = nx;
+    model_y_ = ny;
+    input::Moved(hwnd_, nx, ny);
+  }
+  if (!sized) return;
   int caption = (win->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   if (nw == win->w && nh == win->h - caption) return;
   int bar = win->menu ? GetSystemMetrics(SM_CYMENU) : 0;
@@ -218,9 +229,15 @@ void FrameWindow::SyncShown() {
   } else if (win->minimized) {
     // Only a window manager makes icons: without one a window on the
     // screen stays there, and the model follows the screen.
-    if (shown() && !WindowManagerRuns()) input::ScreenRestored(hwnd_);
-    else iconize();
+    if (shown() && !WindowManagerRuns()) {
+      input::ScreenRestored(hwnd_);
+    } else {
+      if (!shown()) Place(*win);
+      iconize();
+    }
   } else {
+    bool first = !shown();
+    if (first) Place(*win);
     show();
     if (client_) client_->take_focus();
   }
@@ -228,6 +245,18 @@ void FrameWindow::SyncShown() {
   SetIconMask(this, icon_pixmaps_.mask);
   // A window takes its cursor only once it is on the screen.
   if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
+// A window the program gave no place goes where the window manager's own
+// policy puts it: no position hint at all. With no window manager it opens
+// at the default corner, down and to the right of another instance's
+// window there.
+void FrameWindow::Place(const Window& win) {
+  if (!win.default_position) return;
+  int px = win.x, py = win.y;
+  if (!WindowManagerRuns()) CascadeOffOthers(this, &px, &py);
+  position(px, py);
+  free_position();
 }
 
 void FrameWindow::SyncMenu() {

@@ -12,6 +12,10 @@
 #include "display/fltk/x11.h"
 #include "w16types.h"
 
+namespace w16 {
+struct Window;
+}
+
 namespace w16::fltk {
 
 class Waiter;
@@ -45,6 +49,7 @@ class FrameWindow : public Fl_Double_Window {
  private:
   HWND KeyTarget() const;
   void SetActive(bool active);
+  void Place(const w16::Window& win);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);
   static std::vector<FrameWindow*>& Frames();
@@ -63,6 +68,7 @@ class FrameWindow : public Fl_Double_Window {
   bool active_ = false;
   bool wait_cursor_ = false;
   bool syncing_ = false;  // our own show/hide/iconize, not the person's
+  int model_x_ = 0, model_y_ = 0;  // the model's place, as last shown or told
 };
 
 }  // namespace w16::fltk

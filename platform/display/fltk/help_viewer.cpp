@@ -7,20 +7,25 @@
 #include <cstdio>
 
 #include "display/fltk/fonts.h"
+#include "display/fltk/help_text.h"
 #include "display/fltk/push_button.h"
 #include "display/fltk/x11.h"
 
 namespace w16::fltk {
 namespace {
 
+// The viewer's layout at 96 dpi, scaled to the screen (Px): the page, the
+// row of buttons above it.
 constexpr int kWidth = 680;
 constexpr int kHeight = 420;
-// The row of buttons above the page.
 constexpr int kBarH = 32;
 constexpr int kButtonW = 76;
 constexpr int kButtonH = 24;
 // Down and to the right of the window that asked, so both stay in view.
 constexpr int kOffset = 40;
+// Room left on the screen for the window manager's frame and title.
+constexpr int kFrameW = 16;
+constexpr int kFrameH = 48;
 
 std::string EscapeHtml(const std::string& text) {
   std::string out;
@@ -36,11 +41,17 @@ std::string EscapeHtml(const std::string& text) {
   return out;
 }
 
-bool Readable(const std::string& path) {
+// The whole file, or false when it cannot be read.
+bool ReadPage(const std::string& path, std::string* page) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  page->clear();
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) page->append(buf, n);
+  bool ok = !std::ferror(f);
   std::fclose(f);
-  return true;
+  return ok;
 }
 
 }  // namespace
@@ -50,17 +61,19 @@ std::string HelpMissingPage(const std::string& path) {
   return "<html><body><p>The help file " + EscapeHtml(shown) + " cannot be opened.</p></body></html>";
 }
 
-HelpViewer::HelpViewer() : Fl_Double_Window(0, 0, kWidth, kHeight + kBarH), title_("Clockwell Help") {
+HelpViewer::HelpViewer() : Fl_Double_Window(0, 0, Px(kWidth), Px(kHeight + kBarH)), title_("Clockwell Help") {
   color(ColorOf(GetSysColor(COLOR_BTNFACE)));
-  int by = (kBarH - kButtonH) / 2;
-  contents_ = new PushButton(6, by, kButtonW, kButtonH, "&Contents");
+  int bar = Px(kBarH), bw = Px(kButtonW), bh = Px(kButtonH), gap = Px(6);
+  int by = (bar - bh) / 2;
+  contents_ = new PushButton(gap, by, bw, bh, "&Contents");
   contents_->callback(ContentsCb, this);
-  back_ = new PushButton(6 + kButtonW + 6, by, kButtonW, kButtonH, "&Back");
+  back_ = new PushButton(gap + bw + gap, by, bw, bh, "&Back");
   back_->callback(BackCb, this);
-  view_ = new Fl_Help_View(0, kBarH, kWidth, kHeight);
+  view_ = new Fl_Help_View(0, bar, Px(kWidth), Px(kHeight));
   view_->callback(MovedCb, this);
   view_->textfont(FL_HELVETICA);
-  view_->textsize(12);
+  view_->textsize(static_cast<Fl_Fontsize>(Px(12)));
+  Fl::scrollbar_size(Px(16));
   end();
   resizable(view_);
   SyncButtons();
@@ -81,11 +94,11 @@ int HelpViewer::handle(int event) {
 }
 
 void HelpViewer::Load(const std::string& path) {
-  // A file the toolkit cannot read would get the toolkit's own wording.
-  if (!Readable(path) || view_->load(path.c_str()) != 0) {
-    std::string page = HelpMissingPage(path);
-    view_->value(page.c_str());
-  }
+  // A file that cannot be read gets our wording, not the toolkit's.
+  std::string page;
+  if (!ReadPage(path, &page)) page = HelpMissingPage(path);
+  else page = KeepPunctuationWithCode(page);
+  view_->value(page.c_str());
   view_->topline(0);
   history_.clear();
   pressed_at_ = -1;
@@ -137,9 +150,12 @@ void HelpViewer::Command(const std::string& path, UINT command, int near_x, int 
   }
   Load(path);
   if (!shown()) {
-    int x = std::max(0, std::min(near_x + kOffset, Fl::w() - w()));
-    int y = std::max(0, std::min(near_y + kOffset, Fl::h() - h()));
-    position(x, y);
+    // A small screen gets a smaller viewer, whole on the screen.
+    int W = std::min(Px(kWidth), Fl::w() - Px(kFrameW));
+    int H = std::min(Px(kHeight + kBarH), Fl::h() - Px(kFrameH));
+    int x = std::max(0, std::min(near_x + Px(kOffset), Fl::w() - W - Px(kFrameW) / 2));
+    int y = std::max(0, std::min(near_y + Px(kOffset), Fl::h() - H - Px(kFrameH) / 2));
+    resize(x, y, W, H);
   }
   show();
   // The viewer comes up in front with the keyboard, as a window of its own

@@ -9,6 +9,8 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Widget.H>
 
+#include <functional>
+
 #include "display/fltk/menu_layout.h"
 #include "w16types.h"
 
@@ -16,7 +18,37 @@ namespace w16::fltk {
 
 class FrameWindow;
 class Waiter;
-class MenuPopup;
+
+// What a popup needs of the window it drops from: the keys, and the pointer
+// over the window's bar while the popup holds it (mouse events in screen
+// coordinates; true when the event was the bar's).
+struct PopupOwner {
+  std::function<bool(int event, int root_x, int root_y)> pointer_on_bar;
+  std::function<int()> key;
+  std::function<int()> key_up;
+};
+
+// The popup that is down: a borderless window of its own on top of
+// everything, holding the pointer and the keyboard while it is shown.
+class MenuPopup : public Fl_Double_Window {
+ public:
+  MenuPopup(PopupOwner owner, Waiter& waiter);
+  ~MenuPopup() override;
+
+  // Shows the model's open popup with its corner at a point of the screen,
+  // holding the pointer; or hides it.
+  void Sync(bool down, int root_x, int root_y);
+  void draw() override;
+  int handle(int event) override;
+
+ private:
+  void Place(int rx, int ry);
+  void Pointer(int event);
+
+  PopupOwner owner_;
+  Waiter& waiter_;
+  PopupBox box_;
+};
 
 class MenuBar : public Fl_Widget {
  public:

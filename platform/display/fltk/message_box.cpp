@@ -9,15 +9,17 @@
 #include "display/fltk/fonts.h"
 #include "display/fltk/push_button.h"
 #include "display/fltk/waiter.h"
+#include "display/fltk/x11.h"
 
 namespace w16::fltk {
 namespace {
 
-constexpr int kMargin = 14;
-constexpr int kIcon = 32;
-constexpr int kButtonW = 76;
-constexpr int kButtonH = 24;
-constexpr int kGap = 10;
+// The box's layout at 96 dpi, scaled to the screen.
+int Margin() { return Px(14); }
+int IconSize() { return Px(32); }
+int ButtonW() { return Px(76); }
+int ButtonH() { return Px(24); }
+int Gap() { return Px(10); }
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -41,10 +43,10 @@ void Glyph(const char* s, Fl_Color c, int size, int cx, int cy) {
 // A disc with a black rim, as the classic icons have.
 void Disc(int x, int y, Fl_Color fill) {
   fl_color(fill);
-  fl_pie(x + 1, y + 1, kIcon - 2, kIcon - 2, 0, 360);
+  fl_pie(x + 1, y + 1, IconSize() - 2, IconSize() - 2, 0, 360);
   fl_color(FL_BLACK);
-  fl_line_style(FL_SOLID, 2);
-  fl_arc(x + 1, y + 1, kIcon - 2, kIcon - 2, 0, 360);
+  fl_line_style(FL_SOLID, Px(2));
+  fl_arc(x + 1, y + 1, IconSize() - 2, IconSize() - 2, 0, 360);
   fl_line_style(0);
 }
 
@@ -52,11 +54,11 @@ void Disc(int x, int y, Fl_Color fill) {
 // black exclamation mark on a yellow disc, a green question mark and a blue
 // "i" on white ones.
 void DrawIcon(UINT style, int x, int y) {
-  int cx = x + kIcon / 2, cy = y + kIcon / 2;
+  int cx = x + IconSize() / 2, cy = y + IconSize() / 2;
   switch (style & MB_ICONMASK) {
     case MB_ICONHAND: {
-      const int c = 9;  // the cut corners of the octagon
-      const int e = kIcon - 1;
+      const int c = Px(9);  // the cut corners of the octagon
+      const int e = IconSize() - 1;
       auto octagon = [&] {
         fl_vertex(x + c, y);
         fl_vertex(x + e - c, y);
@@ -75,20 +77,20 @@ void DrawIcon(UINT style, int x, int y) {
       fl_begin_loop();
       octagon();
       fl_end_loop();
-      Glyph("STOP", FL_WHITE, 9, cx, cy);
+      Glyph("STOP", FL_WHITE, Px(9), cx, cy);
       break;
     }
     case MB_ICONEXCLAMATION:
       Disc(x, y, fl_rgb_color(255, 255, 0));
-      Glyph("!", FL_BLACK, 22, cx, cy);
+      Glyph("!", FL_BLACK, Px(22), cx, cy);
       break;
     case MB_ICONQUESTION:
       Disc(x, y, FL_WHITE);
-      Glyph("?", fl_rgb_color(0, 128, 0), 22, cx, cy);
+      Glyph("?", fl_rgb_color(0, 128, 0), Px(22), cx, cy);
       break;
     case MB_ICONASTERISK:
       Disc(x, y, FL_WHITE);
-      Glyph("i", fl_rgb_color(0, 0, 255), 22, cx, cy);
+      Glyph("i", fl_rgb_color(0, 0, 255), Px(22), cx, cy);
       break;
     default:
       break;
@@ -106,9 +108,9 @@ class BoxFace : public Fl_Widget {
     Face f = FaceOf(ANSI_VAR_FONT);
     fl_font(f.font, f.size);
     fl_color(FL_BLACK);
-    int tx = x() + (icon ? kIcon + kMargin : 0);
-    int ty = y() + (icon && static_cast<int>(lines_.size()) * fl_height() < kIcon
-                        ? (kIcon - static_cast<int>(lines_.size()) * fl_height()) / 2
+    int tx = x() + (icon ? IconSize() + Margin() : 0);
+    int ty = y() + (icon && static_cast<int>(lines_.size()) * fl_height() < IconSize()
+                        ? (IconSize() - static_cast<int>(lines_.size()) * fl_height()) / 2
                         : 0);
     for (const std::string& line : lines_) {
       std::string u = Utf8Of(line.data(), static_cast<int>(line.size()));
@@ -124,8 +126,8 @@ class BoxFace : public Fl_Widget {
 
 }  // namespace
 
-MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, int ox, int oy, int ow, int oh)
-    : Fl_Window(0, 0, 100, 100), box_(box), waiter_(waiter), title_(box.title) {
+MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, Fl_Window* owner)
+    : Fl_Window(0, 0, 100, 100), box_(box), waiter_(waiter) {
   std::vector<std::string> lines = LinesOf(box.text);
   Face f = FaceOf(ANSI_VAR_FONT);
   fl_font(f.font, f.size);
@@ -136,39 +138,39 @@ MessageBoxWindow::MessageBoxWindow(BoxModel& box, Waiter& waiter, int ox, int oy
   }
   int text_h = static_cast<int>(lines.size()) * fl_height();
   bool icon = (box.style & MB_ICONMASK) != 0;
-  int face_w = (icon ? kIcon + kMargin : 0) + text_w;
-  int face_h = std::max(icon ? kIcon : 0, text_h);
+  int face_w = (icon ? IconSize() + Margin() : 0) + text_w;
+  int face_h = std::max(icon ? IconSize() : 0, text_h);
   int n = static_cast<int>(box.buttons.size());
-  int buttons_w = n * kButtonW + (n - 1) * kGap;
-  int W = std::max({face_w, buttons_w, 160}) + 2 * kMargin;
-  int H = kMargin + face_h + kMargin + kButtonH + kMargin;
+  int buttons_w = n * ButtonW() + (n - 1) * Gap();
+  int W = std::max({face_w, buttons_w, Px(160)}) + 2 * Margin();
+  int H = Margin() + face_h + Margin() + ButtonH() + Margin();
 
-  new BoxFace(box.style, lines, kMargin, kMargin, face_w, face_h);
+  new BoxFace(box.style, lines, Margin(), Margin(), face_w, face_h);
   int bx = (W - buttons_w) / 2;
-  int by = kMargin + face_h + kMargin;
+  int by = Margin() + face_h + Margin();
   labels_.reserve(box.buttons.size());
   for (int id : box.buttons) {
     // Windows' boxes give these buttons a mnemonic; OK and Cancel have Enter and Esc.
     bool mnemonic = id == IDYES || id == IDNO || id == IDABORT || id == IDRETRY || id == IDIGNORE;
     labels_.push_back(std::string(mnemonic ? "&" : "") + ButtonText(id));
-    auto* b = new PushButton(bx, by, kButtonW, kButtonH, labels_.back().c_str());
+    auto* b = new PushButton(bx, by, ButtonW(), ButtonH(), labels_.back().c_str());
     b->callback(ButtonCb, this);
     buttons_.emplace_back(b, id);
-    bx += kButtonW + kGap;
+    bx += ButtonW() + Gap();
   }
   end();
 
   // Over the owner's window when there is one, else in the middle of the
   // screen.
-  int x = ow > 0 ? ox + (ow - W) / 2 : (Fl::w() - W) / 2;
-  int y = oh > 0 ? oy + (oh - H) / 2 : (Fl::h() - H) / 3;
-  resize(std::max(0, x), std::max(0, y), W, H);
-  label(title_.c_str());
+  int x = owner ? owner->x() + (owner->w() - W) / 2 : (Fl::w() - W) / 2;
+  int y = owner ? owner->y() + (owner->h() - H) / 2 : (Fl::h() - H) / 3;
+  resize(std::max(0, std::min(x, Fl::w() - W)), std::max(0, std::min(y, Fl::h() - H)), W, H);
+  SetCaption(this, box.title, &title_);
   xclass("Clockwell");
   callback(CloseCb, this);
   color(Sys(COLOR_BTNFACE));
   set_modal();
-  show();
+  ShowAsDialog(this, owner);
   for (auto& [b, id] : buttons_)
     if (id == box.default_button) b->take_focus();
 }

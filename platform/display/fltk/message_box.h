@@ -18,7 +18,8 @@ class Waiter;
 
 class MessageBoxWindow : public Fl_Window {
  public:
-  MessageBoxWindow(BoxModel& box, Waiter& waiter, int owner_x, int owner_y, int owner_w, int owner_h);
+  // Over `owner` (a window on the screen) when there is one, as its dialog.
+  MessageBoxWindow(BoxModel& box, Waiter& waiter, Fl_Window* owner);
 
   int handle(int event) override;
 

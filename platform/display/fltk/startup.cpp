@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
+#include <fontconfig/fontconfig.h>
 
 // The module is linked with --wrap=XOpenIM: the toolkit's call lands here.
 extern "C" XIM __real_XOpenIM(::Display*, XrmDatabase, char*, char*);
@@ -38,6 +39,13 @@ void FontsReady() {
   auto wait = g_fonts_wait;
   g_fonts_wait = nullptr;
   wait();
+}
+
+bool FontsInstalled() {
+  FontsReady();
+  if (!FcInit()) return false;
+  FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+  return fonts && fonts->nfont > 0;
 }
 
 void StartToolkit(::Display* d) {

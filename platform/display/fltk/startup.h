@@ -13,6 +13,9 @@ namespace w16::fltk {
 void FontsLoadedBy(void (*wait)());
 // Waits for that load; everything that measures or draws text calls it first.
 void FontsReady();
+// Whether the font configuration knows any font at all (waits for its
+// load): with none the toolkit could draw no text and would end the program.
+bool FontsInstalled();
 // Hands the open display to the toolkit, without an input method yet.
 void StartToolkit(::Display* d);
 

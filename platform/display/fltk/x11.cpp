@@ -8,9 +8,14 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "display/fltk/caption_text.h"
+#include "display/fltk/dialog_layout.h"
+#include "display/fltk/fonts.h"
 #include "display/fltk/startup.h"
 
 namespace w16::fltk {
@@ -31,6 +36,146 @@ bool OpenX() {
 
 void FlushX() {
   if (fl_display) XFlush(fl_display);
+}
+
+double ScreenDpi() {
+  if (!fl_display) return 96.0;
+  if (const char* xft = XGetDefault(fl_display, "Xft", "dpi")) {
+    char* end = nullptr;
+    double dpi = std::strtod(xft, &end);
+    if (end != xft && dpi > 0) return dpi;
+  }
+  int mm = DisplayWidthMM(fl_display, fl_screen);
+  if (mm <= 0) return 96.0;
+  return DisplayWidth(fl_display, fl_screen) * 25.4 / mm;
+}
+
+double ScreenScale() {
+  static double scale = 0;
+  if (scale == 0 && fl_display) scale = ScaleOfDpi(ScreenDpi());
+  return scale == 0 ? 1.0 : scale;
+}
+
+namespace {
+
+// WM_NAME and WM_ICON_NAME: Latin-1 as STRING when the text has nothing
+// else, compound text otherwise.
+void SetLegacyName(::Window xid, const char* utf8) {
+  LegacyText text = LegacyTextOf(utf8);
+  Atom type = text.compound ? XInternAtom(fl_display, "COMPOUND_TEXT", False) : XA_STRING;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes.data());
+  int n = static_cast<int>(text.bytes.size());
+  XChangeProperty(fl_display, xid, XA_WM_NAME, type, 8, PropModeReplace, bytes, n);
+  XChangeProperty(fl_display, xid, XA_WM_ICON_NAME, type, 8, PropModeReplace, bytes, n);
+}
+
+}  // namespace
+
+void SetCaption(Fl_Window* window, const std::string& ansi, std::string* utf8) {
+  *utf8 = Utf8Of(ansi.data(), static_cast<int>(ansi.size()));
+  // The toolkit sets _NET_WM_NAME from its label, and WM_NAME from the
+  // same bytes, which are no Latin-1.
+  window->label(utf8->c_str(), utf8->c_str());
+  ResendCaption(window);
+}
+
+void ResendCaption(Fl_Window* window) {
+  if (!fl_display || !window->shown() || window->parent() || window->override()) return;
+  SetLegacyName(fl_xid(window), window->label() ? window->label() : "");
+}
+
+void MarkDialog(Fl_Window* window, Fl_Window* owner) {
+  if (!fl_display || !window || !window->shown()) return;
+  ::Window xid = fl_xid(window);
+  Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
+  while (owner && owner->parent()) owner = owner->window();
+  if (owner && owner->shown()) XSetTransientForHint(fl_display, xid, fl_xid(owner));
+  // Motif hints: functions and decorations set; move and close, a border,
+  // a title and its menu, no minimize, maximize or resize.
+  constexpr long kFunctions = 1, kDecorations = 2;
+  constexpr long kFuncMove = 4, kFuncClose = 32;
+  constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16;
+  long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose, kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+  Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+namespace {
+
+// Windows to be marked as dialogs when they are first mapped, and their owners.
+struct PendingDialog {
+  Fl_Window* window;
+  Fl_Window* owner;
+};
+std::vector<PendingDialog>& Pending() {
+  static std::vector<PendingDialog> pending;
+  return pending;
+}
+
+}  // namespace
+
+void ShowAsDialog(Fl_Window* window, Fl_Window* owner) {
+  if (!window->shown()) Pending().push_back({window, owner});
+  window->show();
+  // A window the toolkit did not map now (one shown before) is no longer
+  // waited for.
+  auto& p = Pending();
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].window == window) p.erase(p.begin() + static_cast<long>(i--));
+}
+
+// The toolkit maps a top-level window the moment it creates it, having set
+// its name from its label: what it set is mended first.
+void BeforeMap(::Window xid) {
+  Fl_Window* w = fl_find(xid);
+  if (!w || w->parent() || w->override()) return;
+  ResendCaption(w);
+  for (const PendingDialog& p : Pending())
+    if (p.window == w) MarkDialog(w, p.owner);
+}
+
+namespace {
+
+// The WM_CLASS class of a window ("" when it has none).
+std::string ClassOf(::Window xid) {
+  XClassHint hint{};
+  if (!XGetClassHint(fl_display, xid, &hint)) return std::string();
+  std::string c = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return c;
+}
+
+}  // namespace
+
+void CascadeOffOthers(Fl_Window* self, int* x, int* y) {
+  if (!fl_display) return;
+  ::Window root = RootWindow(fl_display, fl_screen), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(fl_display, root, &root, &parent, &children, &count)) return;
+  std::vector<std::pair<int, int>> taken;
+  const std::string cls = self && self->xclass() ? self->xclass() : "";
+  for (unsigned i = 0; i < count; ++i) {
+    // The class first, one round trip, as few windows are this program's.
+    if (ClassOf(children[i]) != cls) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(fl_display, children[i], &a)) continue;
+    if (a.map_state != IsViewable || a.override_redirect) continue;
+    taken.emplace_back(a.x, a.y);
+  }
+  if (children) XFree(children);
+  const int step = ScaledPx(24, ScreenScale());
+  // Each window there pushes the corner one step on; bounded by their count.
+  for (size_t round = 0; round <= taken.size(); ++round) {
+    bool clash = false;
+    for (auto& [tx, ty] : taken)
+      if (std::abs(tx - *x) < step / 2 && std::abs(ty - *y) < step / 2) clash = true;
+    if (!clash) return;
+    *x += step;
+    *y += step;
+  }
 }
 
 bool WindowManagerRuns() {
@@ -165,3 +310,9 @@ bool EnterFromUngrab() {
 }
 
 }  // namespace w16::fltk
+
+extern "C" int __real_XMapWindow(::Display*, ::Window);
+extern "C" int __wrap_XMapWindow(::Display* d, ::Window xid) {
+  if (d == fl_display) w16::fltk::BeforeMap(xid);
+  return __real_XMapWindow(d, xid);
+}

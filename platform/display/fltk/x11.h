@@ -2,6 +2,8 @@
 // stay out of the other files.
 #pragma once
 
+#include <string>
+
 class Fl_Window;
 
 namespace w16::fltk {
@@ -11,6 +13,31 @@ bool OpenX();
 // Sends what is queued to the server, for a change the program may block
 // after (the wait cursor).
 void FlushX();
+// The screen's resolution as the desktop gives it: Xft.dpi from the
+// resource database, else the screen's own size in pixels and millimetres.
+double ScreenDpi();
+// The factor the display scales its fonts and its layout by (1 at 96 dpi).
+double ScreenScale();
+// The caption of a top-level window, from the program's Windows-1252 text:
+// UTF-8 in _NET_WM_NAME, Latin-1 (or compound text for what Latin-1 lacks)
+// in WM_NAME and WM_ICON_NAME. `utf8` keeps the text the toolkit points to.
+void SetCaption(Fl_Window* window, const std::string& ansi, std::string* utf8);
+// Again after the toolkit rewrote the caption (it does when a window is
+// first shown).
+void ResendCaption(Fl_Window* window);
+// Marks a shown window as a dialog of `owner`'s: the dialog type, transient
+// for the owner, and Motif hints that offer moving and closing only. Again
+// after each size_range(), which rewrites the Motif hints (a null owner
+// leaves the transient-for as it is).
+void MarkDialog(Fl_Window* window, Fl_Window* owner);
+// The window, about to be shown for the first time, is a dialog of
+// `owner`'s: marked so when the toolkit maps it, before the window manager
+// sees it (which reads what a window is only when it first manages it).
+void ShowAsDialog(Fl_Window* window, Fl_Window* owner);
+// Where a window of this size goes when no window manager places it: the
+// given corner, stepped down and to the right past every window of this
+// program's class already there (another instance's).
+void CascadeOffOthers(Fl_Window* self, int* x, int* y);
 // Whether a window manager runs: it alone can minimize or restore a window.
 bool WindowManagerRuns();
 // Whether some program holds the CLIPBOARD (else PRIMARY) selection: with
