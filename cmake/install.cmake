@@ -16,6 +16,11 @@ include(GNUInstallDirs)
 # The version is the changelog's (the top CMakeLists.txt reads it).
 set(CLOCKWELL_INSTALL_PRIVATEDIR "libexec/clockwell" CACHE STRING
     "The directory of the executable, its display module and its help file, under the prefix")
+# A build directory configured before the move keeps the old default in
+# its cache: move it along.
+if(CLOCKWELL_INSTALL_PRIVATEDIR STREQUAL "lib/clockwell")
+  set_property(CACHE CLOCKWELL_INSTALL_PRIVATEDIR PROPERTY VALUE "libexec/clockwell")
+endif()
 # The maintainer is the Debian package's.
 file(STRINGS ${CMAKE_SOURCE_DIR}/debian/control maintainer_line REGEX "^Maintainer: ")
 string(REGEX REPLACE "^Maintainer: *" "" maintainer "${maintainer_line}")
