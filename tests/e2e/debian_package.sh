@@ -70,7 +70,8 @@ want_main="lrwxrwxrwx usr/bin/veskorn -> ../libexec/clockwell/veskorn
 want_x11="-rw-r--r-- usr/libexec/clockwell/veskorn-fltk.so
 -rw-r--r-- usr/share/applications/clockwell.desktop
 -rw-r--r-- usr/share/doc/clockwell-x11/copyright
--rw-r--r-- usr/share/doc/clockwell-x11/changelog.Debian.gz"
+-rw-r--r-- usr/share/doc/clockwell-x11/changelog.Debian.gz
+-rw-r--r-- usr/share/lintian/overrides/clockwell-x11"
 for size in 32 48 64 128; do want_x11+=$'\n'"-rw-r--r-- usr/share/icons/hicolor/${size}x$size/apps/clockwell.png"; done
 want_x11+=$'\n'"-rw-r--r-- usr/share/metainfo/$(sed -n 's/^CLOCKWELL_APPSTREAM_ID:[A-Z]*=//p' "$build/CMakeCache.txt").metainfo.xml"
 # dh_compress compresses the larger documents: compare without .gz there.
