@@ -166,7 +166,7 @@ pixel() {  # file x y: the pixel as r,g,b,a in 0..255
   convert "$1" -format "${format%,}" info:- 2>/dev/null
 }
 pixels() {  # file: one line per pixel, "x,y r,g,b,a" (alpha 0 as 0,0,0,0)
-  convert "$1" -depth 8 txt:- 2>/dev/null | awk -F'[ :()]+' 'NR > 1 {split($3, c, ","); if (c[4] == 0) c[1] = c[2] = c[3] = 0; print $1 " " c[1] "," c[2] "," c[3] "," c[4]}'
+  convert "$1" -depth 8 txt:- 2>/dev/null | awk -F'[ :()]+' 'NR > 1 {split($2, c, ","); if (c[4] == 0) c[1] = c[2] = c[3] = 0; print $1 " " c[1] "," c[2] "," c[3] "," c[4]}'
 }
 icons=$root/usr/share/icons/hicolor
 pixels "$icons/32x32/apps/clockwell.png" >"$work/icon32.txt" 2>/dev/null
