@@ -119,6 +119,15 @@ for f in "$o1"/*.deb; do
   cmp -s "$f" "$o2/$(basename "$f")" || fail "$(basename "$f") differs between the two builds"
 done
 
+# clockwell alone: no host, and the window's package is named.
+mkdir -p "$work/alone"
+dpkg-deb -x "$main" "$work/alone"
+env -u DISPLAY CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/alone-profile" \
+  timeout 60 "${drop[@]}" "$work/alone/usr/bin/veskorn" </dev/null >"$work/alone.out" 2>&1
+code=$?
+[ $code -eq 2 ] && grep -q 'needs the clockwell-x11 package' "$work/alone.out" ||
+  fail "clockwell without clockwell-x11, no host: exit $code, $(head -c 200 "$work/alone.out")"
+
 # ---- the autopkgtest's command, on the unpacked tree ---------------------------------------------------
 if command -v python3 >/dev/null; then
   out=$(VESKORN="$work/tree/usr/bin/veskorn" sh "$source/debian/tests/query" 2>&1) || fail "debian/tests/query: $out"

@@ -19,7 +19,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for tool in desktop-file-validate appstreamcli lintian man cpack dpkg-deb dpkg-shlibdeps convert identify; do
+for tool in desktop-file-validate appstreamcli lintian man cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog convert identify; do
   command -v "$tool" >/dev/null || { echo "FAIL $tool is missing: scripts/deps.sh installs it"; exit 1; }
 done
 
@@ -155,6 +155,15 @@ out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/$appstream_id.met
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q '<launchable type="desktop-id">clockwell.desktop</launchable>' "$root/usr/share/metainfo/$appstream_id.metainfo.xml" ||
   fail "the AppStream data does not launch clockwell.desktop"
+# Its releases are the changelog's upstream versions, newest first, each
+# dated by its first (oldest) entry.
+want_releases=$(dpkg-parsechangelog -l "$source/debian/changelog" --all --format rfc822 |
+  awk '/^Version: / {v = $2; sub(/^[0-9]+:/, "", v); sub(/-[^-]*$/, "", v)} /^Date: / {sub(/^Date: /, ""); print v "|" $0}' |
+  while IFS='|' read -r v d; do echo "$v $(date -u -d "$d" +%F)"; done |
+  awk '{if (!($1 in seen)) order[n++] = $1; seen[$1] = $2} END {for (i = 0; i < n; i++) print order[i] " " seen[order[i]]}')
+got_releases=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$root/usr/share/metainfo/$appstream_id.metainfo.xml")
+[ -n "$want_releases" ] && [ "$got_releases" = "$want_releases" ] ||
+  fail "the AppStream releases are '$got_releases', not the changelog's '$want_releases'"
 
 # The icons are the program's 32x32 icon resource: a transparent corner,
 # the red centre of the clock face, the yellow rim, and the larger ones the
