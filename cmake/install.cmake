@@ -1,27 +1,30 @@
-# Installation and the Debian package.
+# Installation and the quick Debian package (cpack -G DEB); the Debian
+# source package in debian/ installs through this too, then splits the
+# tree into its two packages.
 #
 # The program finds its display module and its help file beside its real
 # executable (/proc/self/exe), so all three live in a private directory and
 # the command on the PATH is a relative symlink to the executable there:
 #
-#   bin/veskorn -> ../lib/clockwell/veskorn
-#   lib/clockwell/veskorn, veskorn-fltk.so, VESKORN.HLP
+#   bin/veskorn -> ../libexec/clockwell/veskorn
+#   libexec/clockwell/veskorn, veskorn-fltk.so, VESKORN.HLP
 #
-# The private directory is lib/clockwell, not the multiarch library
-# directory GNUInstallDirs gives for /usr on Debian: nothing else links
-# against what is in it.
+# libexec, not lib: the directory holds the executable, and nothing links
+# against the module in it.
 include(GNUInstallDirs)
 
-# The version is the one the program shows: its version resource's.
-file(STRINGS ${CMAKE_SOURCE_DIR}/shell/resources.cpp version_line REGEX "\"FileVersion\"")
-if(NOT version_line MATCHES "\"FileVersion\"[^\"]*\"([0-9][0-9.]*)\"")
-  message(FATAL_ERROR "no FileVersion in shell/resources.cpp's version resource")
-endif()
-set(CLOCKWELL_VERSION ${CMAKE_MATCH_1})
-set(CLOCKWELL_INSTALL_PRIVATEDIR "lib/clockwell" CACHE STRING
+# The version is the changelog's (the top CMakeLists.txt reads it).
+set(CLOCKWELL_INSTALL_PRIVATEDIR "libexec/clockwell" CACHE STRING
     "The directory of the executable, its display module and its help file, under the prefix")
-set(CLOCKWELL_MAINTAINER "Clockwell developers <clockwell@example.org>" CACHE STRING
-    "The package's maintainer, as Name <address>")
+# A build directory configured before the move keeps the old default in
+# its cache: move it along.
+if(CLOCKWELL_INSTALL_PRIVATEDIR STREQUAL "lib/clockwell")
+  set_property(CACHE CLOCKWELL_INSTALL_PRIVATEDIR PROPERTY VALUE "libexec/clockwell")
+endif()
+# The maintainer is the Debian package's.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/control maintainer_line REGEX "^Maintainer: ")
+string(REGEX REPLACE "^Maintainer: *" "" maintainer "${maintainer_line}")
+set(CLOCKWELL_MAINTAINER "${maintainer}" CACHE STRING "The package's maintainer, as Name <address>")
 set(CLOCKWELL_APPSTREAM_ID "org.example.clockwell" CACHE STRING
     "The AppStream component id, a reverse domain name")
 
@@ -29,6 +32,7 @@ set(pkg_in ${CMAKE_SOURCE_DIR}/packaging)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out})
 find_program(GZIP_PROGRAM gzip REQUIRED)
+find_package(ZLIB REQUIRED)
 
 foreach(dir CMAKE_INSTALL_BINDIR CLOCKWELL_INSTALL_PRIVATEDIR)
   if(IS_ABSOLUTE "${${dir}}")
@@ -55,23 +59,24 @@ install(FILES ${pkg_out}/bin/veskorn DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg_in}/clockwell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The icon is drawn from the program's own icon resource: 32x32 as it is,
-# and larger renderings of the same pixels.
+# and larger renderings of the same pixels (48x48 is the smallest size
+# desktops require).
 add_executable(iconpng ${pkg_in}/iconpng.cpp)
-target_link_libraries(iconpng PRIVATE veskorn_prog)
+target_link_libraries(iconpng PRIVATE veskorn_prog ZLIB::ZLIB)
 set_target_properties(iconpng PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pkg_out})
 set(icon_files "")
-foreach(scale 1 2 4)
-  math(EXPR size "32 * ${scale}")
+foreach(size 32 48 64 128)
   set(png ${pkg_out}/icons/${size}x${size}/clockwell.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${pkg_out}/icons/${size}x${size}
-    COMMAND iconpng ${scale} ${png}
+    COMMAND iconpng ${size} ${png}
     DEPENDS iconpng
     COMMENT "Drawing the ${size}x${size} icon")
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   list(APPEND icon_files ${png})
 endforeach()
 
+# Its release list is the changelog's.
 configure_file(${pkg_in}/clockwell.metainfo.xml.in ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${pkg_out}/${CLOCKWELL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -132,11 +137,10 @@ install(CODE "
 ")
 
 # ---- documentation --------------------------------------------------------------
-configure_file(${pkg_in}/copyright.in ${pkg_out}/copyright @ONLY)
-configure_file(${pkg_in}/changelog.in ${pkg_out}/changelog @ONLY)
-clockwell_gzip(${pkg_out}/changelog ${pkg_out}/changelog.gz)
+# The copyright and the changelog are the Debian package's, as they are.
+clockwell_gzip(${CMAKE_SOURCE_DIR}/debian/changelog ${pkg_out}/changelog.gz)
 file(GLOB clockwell_docs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${pkg_out}/copyright ${pkg_out}/changelog.gz
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright ${pkg_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${clockwell_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${clockwell_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -144,7 +148,9 @@ install(FILES ${clockwell_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
 add_custom_target(clockwell-install-files ALL
   DEPENDS ${icon_files} ${pkg_out}/veskorn.1 ${pkg_out}/changelog.gz)
 
-# ---- the Debian package (cpack -G DEB) --------------------------------------------
+# ---- the quick Debian package (cpack -G DEB) ----------------------------------------
+# One package with everything, for a local install; the distribution's
+# packages are built from debian/ (see the README).
 set(CPACK_PACKAGE_NAME clockwell)
 set(CPACK_PACKAGE_VERSION ${CLOCKWELL_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Clockwell developers")

@@ -1,16 +1,18 @@
-// Renders the program's own icon resource as a PNG for the desktop: each
-// pixel of the 16-colour icon becomes a SCALE x SCALE square, so a larger
-// rendering keeps the icon's hard edges. The PNG is indexed, the icon's
-// palette with entry 0 transparent, and stored uncompressed: a few
-// kilobytes, and no compression library is needed.
+// Renders the program's own icon resource as a PNG for the desktop, SIZE
+// pixels square: each pixel of the 16-colour icon becomes a block of the
+// nearest pixels, so a larger rendering keeps the icon's hard edges (at
+// 48x48 every other pixel is doubled). The PNG is indexed, the icon's
+// palette with entry 0 transparent, compressed with zlib.
 //
-//   iconpng SCALE OUT.png
+//   iconpng SIZE OUT.png
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "shell/shell.h"
 #include "w16res.h"
@@ -28,15 +30,6 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
   return ~crc;
 }
 
-uint32_t Adler32(const Bytes& data) {
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return (b << 16) | a;
-}
-
 void Put32(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -49,23 +42,14 @@ void Chunk(Bytes& png, const char* type, const Bytes& data) {
   Put32(png, Crc32(png.data() + start, png.size() - start));
 }
 
-// A zlib stream of stored deflate blocks.
-Bytes Zlib(const Bytes& raw) {
-  Bytes out = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    size_t n = std::min<size_t>(raw.size() - at, 65535);
-    bool last = at + n == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(~n));
-    out.push_back(static_cast<uint8_t>(~n >> 8));
-    out.insert(out.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-    at += n;
-  } while (at < raw.size());
-  Put32(out, Adler32(raw));
-  return out;
+// A zlib stream, at the best compression: the same input gives the same
+// bytes with one zlib.
+bool Zlib(const Bytes& raw, Bytes& out) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  out.resize(size);
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) return false;
+  out.resize(size);
+  return true;
 }
 
 const ICONRES16* FindIcon() {
@@ -95,8 +79,9 @@ std::string Indices(const ICONRES16& icon, std::vector<uint8_t>& pixels) {
   return "";
 }
 
-Bytes Png(const ICONRES16& icon, const std::vector<uint8_t>& pixels, int scale) {
-  uint32_t w = static_cast<uint32_t>(icon.width * scale), h = static_cast<uint32_t>(icon.height * scale);
+// Empty when zlib fails.
+Bytes Png(const ICONRES16& icon, const std::vector<uint8_t>& pixels, int size) {
+  uint32_t w = static_cast<uint32_t>(size), h = static_cast<uint32_t>(size);
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   Put32(ihdr, w);
@@ -113,14 +98,17 @@ Bytes Png(const ICONRES16& icon, const std::vector<uint8_t>& pixels, int scale) 
   Chunk(png, "PLTE", plte);
   Chunk(png, "tRNS", trns);
 
+  // The nearest source pixel: floor(x * width / size).
   Bytes raw;
   for (uint32_t y = 0; y < h; ++y) {
     raw.push_back(0);  // no filter
+    uint32_t sy = y * static_cast<uint32_t>(icon.height) / h;
     for (uint32_t x = 0; x < w; ++x)
-      raw.push_back(pixels[(y / static_cast<uint32_t>(scale)) * static_cast<uint32_t>(icon.width) +
-                           x / static_cast<uint32_t>(scale)]);
+      raw.push_back(pixels[sy * static_cast<uint32_t>(icon.width) + x * static_cast<uint32_t>(icon.width) / w]);
   }
-  Chunk(png, "IDAT", Zlib(raw));
+  Bytes idat;
+  if (!Zlib(raw, idat)) return {};
+  Chunk(png, "IDAT", idat);
   Chunk(png, "IEND", {});
   return png;
 }
@@ -128,8 +116,8 @@ Bytes Png(const ICONRES16& icon, const std::vector<uint8_t>& pixels, int scale) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[1]) < 1 || std::atoi(argv[1]) > 16) {
-    std::fprintf(stderr, "usage: iconpng SCALE OUT.png  (SCALE 1 to 16)\n");
+  if (argc != 3 || std::atoi(argv[1]) < 16 || std::atoi(argv[1]) > 512) {
+    std::fprintf(stderr, "usage: iconpng SIZE OUT.png  (SIZE 16 to 512)\n");
     return 2;
   }
   const ICONRES16* icon = FindIcon();
@@ -144,6 +132,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Bytes png = Png(*icon, pixels, std::atoi(argv[1]));
+  if (png.empty()) {
+    std::fprintf(stderr, "iconpng: zlib could not compress the picture\n");
+    return 1;
+  }
   FILE* f = std::fopen(argv[2], "wb");
   if (!f) {
     std::perror(argv[2]);

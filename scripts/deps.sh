@@ -6,6 +6,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libx11-dev xvfb xdotool xclip x11-apps x11-utils imagemagick rdate xinetd hyperfine time util-linux
           procps netbase strace iproute2
           desktop-file-utils appstream man-db lintian dpkg-dev file
+          zlib1g-dev libxft-dev
+          debhelper devscripts python3  # the Debian package: dh, hardening-check, the autopkgtest's server
           twm openbox
           clang libclang-rt-14-dev)  # the fuzz targets: clang and its libFuzzer and sanitizer run times
 

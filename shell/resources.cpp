@@ -63,19 +63,20 @@ static const char* const IconRows[] = {
 
 static const ICONRES16 ZotarIcon = {32, 32, IconPalette, 16, IconRows};
 
+// The version is the package changelog's; the build defines it.
 static const STRINGRES16 VersionStrings[] = {
     {0, "CompanyName"},     {0, "Clockwell developers"},
     {0, "FileDescription"}, {0, "Clockwell network time client"},
-    {0, "FileVersion"},     {0, "1.0.1"},
+    {0, "FileVersion"},     {0, CLOCKWELL_VERSION},
     {0, "InternalName"},    {0, "ZOTAR"},
     {0, "LegalCopyright"},  {0, "Copyright the Clockwell developers"},
     {0, "OriginalFilename"}, {0, "VESKORN.EXE"},
     {0, "ProductName"},     {0, "Clockwell"},
-    {0, "ProductVersion"},  {0, "1,0,1"},
+    {0, "ProductVersion"},  {0, CLOCKWELL_VERSION_COMMAS},
 };
 
 static const VERSIONRES16 ZotarVersion = {
-    0x00010000, 0x00010000, 0x00010000, 0x00010000, VS_FF_PRERELEASE, VOS__WINDOWS16, VFT_APP, "040904E4",
+    CLOCKWELL_VERSION_MS, CLOCKWELL_VERSION_LS, CLOCKWELL_VERSION_MS, CLOCKWELL_VERSION_LS, VS_FF_PRERELEASE, VOS__WINDOWS16, VFT_APP, "040904E4",
     VersionStrings, static_cast<int>(sizeof VersionStrings / sizeof VersionStrings[0]),
 };
 

@@ -47,10 +47,15 @@ int RunTask(int argc, char** argv, WINMAINPROC entry, const RESOURCE16* resource
       line += argv[i];
     }
   }
-  // A window that nobody can use would wait for ever.
+  // A window that nobody can use would wait for ever. Without its module
+  // no X display would help: name the package that brings it.
   if (usage && Blank(line) && !w16::TheDisplay().Drivable()) {
-    std::fprintf(stderr, "%s: the window needs an X display; to run a query without one: %s %s\n", name, name,
-                 usage);
+    if (!w16::FltkModuleInstalled())
+      std::fprintf(stderr, "%s: the window needs the %s package; to run a query without it: %s %s\n", name,
+                   w16::FltkModulePackage(), name, usage);
+    else
+      std::fprintf(stderr, "%s: the window needs an X display; to run a query without one: %s %s\n", name, name,
+                   usage);
     w16::InstallDisplay(nullptr);
     return 2;
   }

@@ -29,17 +29,21 @@ std::unique_ptr<Display>& Slot() {
 }
 
 // The FLTK display lives in a module beside the executable, loaded only when
-// it will be used.
-std::unique_ptr<Display> LoadFltk(std::string* why) {
+// it will be used. Empty when the executable's path cannot be read.
+std::string FltkModulePath() {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return nullptr;
+  if (n <= 0) return "";
   exe[n] = '\0';
   std::string dir(exe);
   dir = dir.substr(0, dir.rfind('/') + 1);
-  std::string path = dir + CLOCKWELL_FLTK_MODULE;
-  bool present = access(path.c_str(), F_OK) == 0;
-  if (!present) {
+  return dir + CLOCKWELL_FLTK_MODULE;
+}
+
+std::unique_ptr<Display> LoadFltk(std::string* why) {
+  std::string path = FltkModulePath();
+  if (path.empty()) return nullptr;
+  if (access(path.c_str(), F_OK) != 0) {
     *why = "no " + path;
     return nullptr;
   }
@@ -90,5 +94,12 @@ Display& TheDisplay() {
 }
 
 void InstallDisplay(std::unique_ptr<Display> display) { Slot() = std::move(display); }
+
+bool FltkModuleInstalled() {
+  std::string path = FltkModulePath();
+  return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
+
+const char* FltkModulePackage() { return CLOCKWELL_FLTK_PACKAGE; }
 
 }  // namespace w16

@@ -86,5 +86,9 @@ void InstallDisplay(std::unique_ptr<Display> display);
 // Picks a display from CLOCKWELL_DISPLAY (fltk, terminal, headless) or, when
 // unset, FLTK where an X display opens and the terminal otherwise.
 std::unique_ptr<Display> ChooseDisplay();
+// Whether the FLTK display module is installed beside the executable (it
+// comes in a package of its own, FltkModulePackage()).
+bool FltkModuleInstalled();
+const char* FltkModulePackage();
 
 }  // namespace w16

@@ -5,6 +5,7 @@
 # with one but no X server behind DISPLAY, it falls back to the terminal in
 # silence (and, under the sanitizers, frees the fonts it began to load),
 # unless CLOCKWELL_DISPLAY asked for FLTK by name: then it says so once.
+# Without a module and without a host it names the package to install.
 set -u
 build=$1
 source "$(dirname "$0")/lib.bash"
@@ -29,6 +30,21 @@ if [ $code -ne 0 ] || [ -s "$work/err" ] || ! grep -q 'System time set to' "$wor
   echo "FAIL without a module: exit $code, errors: $(cat "$work/err")"
   failures=$((failures + 1))
 fi
+# No module and no host: the window cannot be had on any display, so the
+# program names the package that brings the module, whether or not an X
+# display is set.
+for display in "" :0; do
+  env -u DISPLAY ${display:+DISPLAY=$display} CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/profile" \
+    timeout 60 "${drop[@]}" "$work/bin/veskorn" </dev/null >"$work/out" 2>"$work/err"
+  code=$?
+  if [ $code -ne 2 ] || [ -s "$work/out" ] || [ "$(wc -l <"$work/err")" -ne 1 ] ||
+    ! grep -q '^veskorn: the window needs the clockwell-x11 package.*veskorn HOST \[SECONDS\]' "$work/err"; then
+    echo "FAIL without a module and a host (DISPLAY '$display'): exit $code, errors: $(cat "$work/err")"
+    failures=$((failures + 1))
+  fi
+done
+display=:0
+
 # Asked for by name, its absence is worth one line.
 kind=fltk run
 code=$?

@@ -7,6 +7,7 @@
 # data, the icons, the manual page and the example units hold up under their
 # validators; cpack makes clockwell_<version>_<arch>.deb with computed
 # dependencies, lintian finds no errors in it, and its own tree runs a query.
+# (The Debian source package's two packages: debian_package.sh.)
 set -u
 build=$1
 source=$2
@@ -18,7 +19,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for tool in desktop-file-validate appstreamcli lintian man cpack dpkg-deb dpkg-shlibdeps convert identify; do
+for tool in desktop-file-validate appstreamcli lintian man cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog convert identify; do
   command -v "$tool" >/dev/null || { echo "FAIL $tool is missing: scripts/deps.sh installs it"; exit 1; }
 done
 
@@ -38,12 +39,13 @@ mv "$work/staged" "$work/root"
 root=$work/root
 
 # Every file, and nothing else: type, mode and, for a link, its target.
-expected="l usr/bin/veskorn -> ../lib/clockwell/veskorn
-f 755 usr/lib/clockwell/veskorn
-f 644 usr/lib/clockwell/veskorn-fltk.so
-f 644 usr/lib/clockwell/VESKORN.HLP
+expected="l usr/bin/veskorn -> ../libexec/clockwell/veskorn
+f 755 usr/libexec/clockwell/veskorn
+f 644 usr/libexec/clockwell/veskorn-fltk.so
+f 644 usr/libexec/clockwell/VESKORN.HLP
 f 644 usr/share/applications/clockwell.desktop
 f 644 usr/share/icons/hicolor/32x32/apps/clockwell.png
+f 644 usr/share/icons/hicolor/48x48/apps/clockwell.png
 f 644 usr/share/icons/hicolor/64x64/apps/clockwell.png
 f 644 usr/share/icons/hicolor/128x128/apps/clockwell.png
 f 644 usr/share/metainfo/$appstream_id.metainfo.xml
@@ -65,7 +67,7 @@ if [ "$(listing "$root")" != "$(sort <<<"$expected")" ]; then
   fail "the install tree (expected, then installed):"
   diff <(sort <<<"$expected") <(listing "$root")
 fi
-cmp -s "$root/usr/lib/clockwell/VESKORN.HLP" "$source/help/VESKORN.HLP" || fail "the installed help file differs"
+cmp -s "$root/usr/libexec/clockwell/VESKORN.HLP" "$source/help/VESKORN.HLP" || fail "the installed help file differs"
 cmp -s "$root/usr/share/doc/clockwell/README.md" "$source/README.md" || fail "the installed README differs"
 [ -z "$(find "$root" -type d ! -perm 755)" ] || fail "directories not 0755: $(find "$root" -type d ! -perm 755)"
 
@@ -104,9 +106,9 @@ ln -s "$root/usr/bin/veskorn" "$work/veskorn-alternative"
 printf 'menu 4\nclose\n' >"$work/help-script"
 CLOCKWELL_SCRIPT="$work/help-script" CLOCKWELL_TRANSCRIPT="$work/help-transcript" \
   run headless "$work/veskorn-alternative"
-help_line="help: $root/usr/lib/clockwell/VESKORN.HLP command 3"
+help_line="help: $root/usr/libexec/clockwell/VESKORN.HLP command 3"
 grep -qxF "$help_line" "$work/help-transcript" 2>/dev/null ||
-  fail "Help > Index did not open $root/usr/lib/clockwell/VESKORN.HLP: $(grep '^help:' "$work/help-transcript" 2>/dev/null)"
+  fail "Help > Index did not open $root/usr/libexec/clockwell/VESKORN.HLP: $(grep '^help:' "$work/help-transcript" 2>/dev/null)"
 
 # The window on an X server of this test's own: the display module is
 # mapped from the tree's own directory.
@@ -125,11 +127,11 @@ window_ok() {  # tree: its usr/bin/veskorn opens the window with its own module
     [ "$window" -gt 0 ] && break
     sleep 0.1
   done
-  module=$(grep -c "$1/usr/lib/clockwell/veskorn-fltk.so" "/proc/$vpid/maps" 2>/dev/null)
+  module=$(grep -c "$1/usr/libexec/clockwell/veskorn-fltk.so" "/proc/$vpid/maps" 2>/dev/null)
   kill "$vpid" 2>/dev/null
   wait "$vpid" 2>/dev/null
   [ "$window" -gt 0 ] || { echo "no window: $(head -c 300 "$work/x.out")"; return 1; }
-  [ "${module:-0}" -gt 0 ] || { echo "the display module was not loaded from $1/usr/lib/clockwell"; return 1; }
+  [ "${module:-0}" -gt 0 ] || { echo "the display module was not loaded from $1/usr/libexec/clockwell"; return 1; }
 }
 window_ok "$root" || fail "the installed program's window"
 
@@ -138,7 +140,7 @@ desktop=$root/usr/share/applications/clockwell.desktop
 if ! out=$(desktop-file-validate "$desktop" 2>&1) || grep -q ': error:' <<<"$out"; then
   fail "desktop-file-validate: $out"
 fi
-for want in 'Name=Clockwell' 'Exec=veskorn' 'Icon=clockwell' 'Categories=Network;Utility;'; do
+for want in 'Name=Clockwell' 'Exec=veskorn' 'Icon=clockwell' 'Categories=Network;'; do
   grep -qxF "$want" "$desktop" || fail "the desktop entry has no line $want"
 done
 grep -q '^Comment=.' "$desktop" || fail "the desktop entry has no Comment"
@@ -146,23 +148,38 @@ out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/$appstream_id.met
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q '<launchable type="desktop-id">clockwell.desktop</launchable>' "$root/usr/share/metainfo/$appstream_id.metainfo.xml" ||
   fail "the AppStream data does not launch clockwell.desktop"
+# Its releases are the changelog's upstream versions, newest first, each
+# dated by its first (oldest) entry.
+want_releases=$(dpkg-parsechangelog -l "$source/debian/changelog" --all --format rfc822 |
+  awk '/^Version: / {v = $2; sub(/^[0-9]+:/, "", v); sub(/-[^-]*$/, "", v)} /^Date: / {sub(/^Date: /, ""); print v "|" $0}' |
+  while IFS='|' read -r v d; do echo "$v $(date -u -d "$d" +%F)"; done |
+  awk '{if (!($1 in seen)) order[n++] = $1; seen[$1] = $2} END {for (i = 0; i < n; i++) print order[i] " " seen[order[i]]}')
+got_releases=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$root/usr/share/metainfo/$appstream_id.metainfo.xml")
+[ -n "$want_releases" ] && [ "$got_releases" = "$want_releases" ] ||
+  fail "the AppStream releases are '$got_releases', not the changelog's '$want_releases'"
 
 # The icons are the program's 32x32 icon resource: a transparent corner,
 # the red centre of the clock face, the yellow rim, and the larger ones the
-# same pixels enlarged.
-icons=$root/usr/share/icons/hicolor
+# same pixels enlarged (each pixel the nearest of the 32x32 one: at 48x48
+# every other one doubled), stored compressed.
 pixel() {  # file x y: the pixel as r,g,b,a in 0..255
   local p="p{$2,$3}" c format=""
   for c in r g b a; do format+="%[fx:int(255*$p.$c+0.5)],"; done
   convert "$1" -format "${format%,}" info:- 2>/dev/null
 }
-for size in 32 64 128; do
+pixels() {  # file: one line per pixel, "x,y r,g,b,a" (alpha 0 as 0,0,0,0)
+  convert "$1" -depth 8 txt:- 2>/dev/null | awk -F'[ :()]+' 'NR > 1 {split($2, c, ","); if (c[4] == 0) c[1] = c[2] = c[3] = 0; print $1 " " c[1] "," c[2] "," c[3] "," c[4]}'
+}
+icons=$root/usr/share/icons/hicolor
+pixels "$icons/32x32/apps/clockwell.png" >"$work/icon32.txt" 2>/dev/null
+for size in 32 48 64 128; do
   f=$icons/${size}x$size/apps/clockwell.png
   got=$(identify -format '%m %wx%h' "$f" 2>/dev/null)
   [ "$got" = "PNG ${size}x$size" ] || { fail "$f is '$got', not a ${size}x$size PNG"; continue; }
-  s=$((size / 32))
+  # Stored, the palette indices alone take size * (size + 1) bytes.
+  [ "$(stat -c %s "$f")" -lt $((size * (size + 1) / 2)) ] || fail "$f is not compressed ($(stat -c %s "$f") bytes)"
   while read -r x y rgba what; do
-    got=$(pixel "$f" $((x * s)) $((y * s)))
+    got=$(pixel "$f" $(((x * size + 31) / 32)) $(((y * size + 31) / 32)))
     [ "${got#*,*,*,}" = 0 ] && [ "${rgba#*,*,*,}" = 0 ] && continue  # transparent: colour does not count
     [ "$got" = "$rgba" ] || fail "$f: pixel $x,$y ($what) is $got, not $rgba"
   done <<'PIXELS'
@@ -174,9 +191,11 @@ for size in 32 64 128; do
 11 1 0,0,0,255 the black outline
 PIXELS
   if [ "$size" -gt 32 ]; then
-    convert "$f" -sample 32x32 "$work/sampled.png"
-    diff=$(compare -metric AE "$work/sampled.png" "$icons/32x32/apps/clockwell.png" null: 2>&1)
-    [ "$diff" = 0 ] || fail "$f is not the 32x32 icon enlarged ($diff pixels differ)"
+    # Every pixel against the one of the 32x32 icon it enlarges.
+    differ=$(pixels "$f" | awk -v size="$size" 'NR == FNR {small[$1] = $2; next}
+      {split($1, p, ","); key = int(p[1] * 32 / size) "," int(p[2] * 32 / size); if (small[key] != $2) n++}
+      END {print n + 0}' "$work/icon32.txt" -)
+    [ "$differ" = 0 ] || fail "$f is not the 32x32 icon enlarged ($differ pixels differ)"
   fi
 done
 
@@ -198,7 +217,7 @@ for option in $(sed -n '/^## Using it/,/^## /p' "$source/README.md" | grep '^| `
   grep -qE -- "(^| )$option([ ,]|$)" "$work/man-options.txt" || fail "the manual page's OPTIONS do not name $option"
   grep -qE -- "(^| )$option([ ,]|$)" "$work/help.txt" || fail "--help does not name $option"
 done
-grep -q '/usr/lib/clockwell/' "$work/man.txt" || fail "the manual page's FILES do not name /usr/lib/clockwell"
+grep -q '/usr/libexec/clockwell/' "$work/man.txt" || fail "the manual page's FILES do not name /usr/libexec/clockwell"
 # Every variable of the README's table, in ENVIRONMENT.
 sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' "$work/man.txt" >"$work/man-env.txt"
 readme_vars=$(sed -n '/^## Environment/,/^## /p' "$source/README.md" | grep '^| `' | cut -d'|' -f2 | grep -o '`[A-Z_]*`' | tr -d '`')

@@ -79,7 +79,14 @@ xprop -id "$WIN_ID" WM_HINTS | grep -q 'Initial state is Iconic State' || fail "
 hints=$(xprop -id "$WIN_ID" WM_HINTS)
 echo "$hints" | grep -q 'bitmap id # to use for icon' || fail "WM_HINTS carry no icon"
 echo "$hints" | grep -q 'bitmap id # of mask for icon' || fail "WM_HINTS carry no icon mask"
-xprop -id "$WIN_ID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "no _NET_WM_ICON"
+# _NET_WM_ICON: 32, 32, then the pixels as ARGB: the transparent corner,
+# the opaque red centre, the yellow rim.
+icon=$(xprop -id "$WIN_ID" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' | tr -d ' ' | tr ',' '\n')
+[ "$(wc -l <<<"$icon")" = $((2 + 32 * 32)) ] && [ "$(sed -n '1,2p' <<<"$icon" | tr '\n' ' ')" = "32 32 " ] ||
+  fail "_NET_WM_ICON is not a 32x32 picture: $(head -c 80 <<<"$icon" | tr '\n' ' ')"
+argb() { sed -n "$((3 + $2 * 32 + $1))p" <<<"$icon"; }
+[ "$(argb 0 0)" = 0 ] && [ "$(argb 15 15)" = $((0xFFFF0000)) ] && [ "$(argb 15 2)" = $((0xFFFFFF00)) ] ||
+  fail "_NET_WM_ICON's pixels are not the icon's: corner $(argb 0 0), centre $(argb 15 15), rim $(argb 15 2)"
 viewable || fail "without a window manager the window is not on the screen"
 poll 50 whole_log || fail "the window does not show the empty first row and four lines"
 no_scroll_bar || fail "a scroll bar for a log that fits"

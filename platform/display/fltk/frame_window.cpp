@@ -148,10 +148,11 @@ void FrameWindow::SetIcon() {
   if (!res) return;
   icon_pixels_ = IconPixels(*res);
   if (icon_pixels_.empty()) return;
-  icon_ = std::make_unique<Fl_RGB_Image>(icon_pixels_.data(), res->width, res->height, 4);
-  icon(icon_.get());
-  // _NET_WM_ICON from the image; WM_HINTS' pixmap and mask for the window
-  // managers that read only those.
+  icon_width_ = res->width;
+  icon_height_ = res->height;
+  // WM_HINTS' pixmap (and, once shown, its mask) for the window managers
+  // that read only those; the toolkit's colour icon would displace it, so
+  // _NET_WM_ICON is written once the window is on the screen (SyncShown).
   icon_pixmaps_ = MakeIconPixmaps(icon_pixels_.data(), res->width, res->height);
   if (icon_pixmaps_.pixmap) icon(reinterpret_cast<const void*>(icon_pixmaps_.pixmap));
 }
@@ -243,6 +244,11 @@ void FrameWindow::SyncShown() {
   }
   syncing_ = false;
   SetIconMask(this, icon_pixmaps_.mask);
+  // The toolkit leaves _NET_WM_ICON empty on each new X window.
+  if (shown() && !icon_pixels_.empty() && icon_xid_ != NativeWindow(this)) {
+    SetColourIcon(this, icon_pixels_.data(), icon_width_, icon_height_);
+    icon_xid_ = NativeWindow(this);
+  }
   // A window takes its cursor only once it is on the screen.
   if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }

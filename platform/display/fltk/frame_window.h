@@ -62,7 +62,8 @@ class FrameWindow : public Fl_Double_Window {
   MenuBar* menu_ = nullptr;
   ClientArea* client_ = nullptr;
   ScrollBar* scroll_ = nullptr;
-  std::unique_ptr<Fl_RGB_Image> icon_;
+  unsigned long icon_xid_ = 0;  // the X window whose _NET_WM_ICON holds the icon
+  int icon_width_ = 0, icon_height_ = 0;
   std::vector<unsigned char> icon_pixels_;
   IconPixmaps icon_pixmaps_;
   bool active_ = false;

@@ -302,6 +302,26 @@ void SetIconMask(Fl_Window* window, unsigned long mask) {
   XFree(hints);
 }
 
+// Width, height, then each pixel as 0xAARRGGBB in a long, as format-32
+// properties are passed to Xlib.
+void SetColourIcon(Fl_Window* window, const unsigned char* rgba, int w, int h) {
+  if (!fl_display || !window || !window->shown() || !rgba || w <= 0 || h <= 0) return;
+  std::vector<unsigned long> data;
+  data.reserve(2 + static_cast<size_t>(w) * static_cast<size_t>(h));
+  data.push_back(static_cast<unsigned long>(w));
+  data.push_back(static_cast<unsigned long>(h));
+  for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
+    const unsigned char* p = rgba + i * 4;
+    data.push_back(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                   static_cast<unsigned long>(p[1]) << 8 | p[2]);
+  }
+  Atom net_wm_icon = XInternAtom(fl_display, "_NET_WM_ICON", False);
+  XChangeProperty(fl_display, fl_xid(window), net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+unsigned long NativeWindow(Fl_Window* window) { return window && window->shown() ? fl_xid(window) : 0; }
+
 void WatchXEvents(int (*seen)(void*, void*), void* data) { Fl::add_system_handler(seen, data); }
 void UnwatchXEvents(int (*seen)(void*, void*)) { Fl::remove_system_handler(seen); }
 

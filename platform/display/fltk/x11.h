@@ -68,6 +68,10 @@ IconPixmaps MakeIconPixmaps(const unsigned char* rgba, int width, int height);
 void FreeIconPixmaps(IconPixmaps& icon);
 // Adds the mask to the window's WM_HINTS (the toolkit sets only the pixmap).
 void SetIconMask(Fl_Window* window, unsigned long mask);
+// Sets the shown window's _NET_WM_ICON to an RGBA picture.
+void SetColourIcon(Fl_Window* window, const unsigned char* rgba, int width, int height);
+// The shown window's X window, 0 when it has none.
+unsigned long NativeWindow(Fl_Window* window);
 
 // Calls `seen` with every X event before the toolkit handles it.
 void WatchXEvents(int (*seen)(void* xevent, void* data), void* data);
