@@ -64,7 +64,7 @@ want_main="lrwxrwxrwx usr/bin/veskorn -> ../libexec/clockwell/veskorn
 -rw-r--r-- usr/share/doc/clockwell/README.md
 -rw-r--r-- usr/share/doc/clockwell/copyright
 -rw-r--r-- usr/share/doc/clockwell/changelog.Debian.gz
--rw-r--r-- usr/share/doc/clockwell/examples/clockwell.cron
+-rw-r--r-- usr/share/doc/clockwell/examples/clockwell-cron
 -rw-r--r-- usr/share/doc/clockwell/examples/clockwell.service
 -rw-r--r-- usr/share/doc/clockwell/examples/clockwell.timer$(sed 's/^usr/-rw-r--r-- usr/' <<<"$docs")"
 want_x11="-rw-r--r-- usr/libexec/clockwell/veskorn-fltk.so
