@@ -1,7 +1,8 @@
 // The FLTK display's longest start-up step is loading the font configuration
 // (its files parsed, its caches mapped). It starts here, on a thread of its
 // own, before the toolkit's other libraries load, and the display waits for
-// it when it first measures or draws text.
+// it when it first matches a font its cache of the last run's matches cannot
+// answer (display/fltk/font_cache.h).
 #pragma once
 
 namespace w16 {

@@ -41,12 +41,14 @@ class FrameWindow : public Fl_Double_Window {
   int KeyUp();
   int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
+  void flush() override;
 
  private:
   HWND KeyTarget() const;
   void SetActive(bool active);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);
+  static void AfterPaint(void* self);
   static std::vector<FrameWindow*>& Frames();
   static int SeenX(void* xevent, void*);
   void ScreenChanged(int change);
@@ -63,6 +65,7 @@ class FrameWindow : public Fl_Double_Window {
   bool active_ = false;
   bool wait_cursor_ = false;
   bool syncing_ = false;  // our own show/hide/iconize, not the person's
+  bool painted_ = false;
 };
 
 }  // namespace w16::fltk
