@@ -15,11 +15,11 @@
 #include <functional>
 #include <string>
 
-#include "display/fltk/font_cache_file.h"
+#include "display/font_cache_file.h"
 
 namespace {
 
-using w16::fltk::FontCacheData;
+using w16::FontCacheData;
 namespace fs = std::filesystem;
 
 class FontCacheFile : public ::testing::Test {
@@ -43,7 +43,7 @@ class FontCacheFile : public ::testing::Test {
     d.key = "fontconfig 21401;LANG=C.UTF-8;screen 1024x768";
     for (std::string p : {Put("conf.d/10-hinting.conf", "<fontconfig/>"), dir_ + "/conf.d",
                           Put("Sans.ttf", "not a font"), dir_ + "/user.conf"})
-      d.stamps.push_back(w16::fltk::StampOf(p));
+      d.stamps.push_back(w16::StampOf(p));
     d.matches = {{"sans:slant=0:weight=100:pixelsize=12", "DejaVu Sans:file=/x/DejaVuSans.ttf:charset=20-7e"}};
     d.metrics = {{"0 12", "15 12 3 3 7 22"}};
     return d;
@@ -81,36 +81,36 @@ TEST_F(FontCacheFile, StampsNoticeEveryChangeOfTheConfiguration) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     FontCacheData d = Sample();
-    EXPECT_TRUE(w16::fltk::StampsCurrent(d));
+    EXPECT_TRUE(w16::StampsCurrent(d));
     c.change(dir_);
-    EXPECT_FALSE(w16::fltk::StampsCurrent(d));
+    EXPECT_FALSE(w16::StampsCurrent(d));
   }
 }
 
 TEST_F(FontCacheFile, ComesBackAsWrittenAndNothingElseParses) {
   FontCacheData d = Sample();
-  std::string text = w16::fltk::SerializeFontCache(d);
+  std::string text = w16::SerializeFontCache(d);
   FontCacheData back;
-  ASSERT_TRUE(w16::fltk::ParseFontCache(text, &back));
+  ASSERT_TRUE(w16::ParseFontCache(text, &back));
   EXPECT_EQ(back, d);
 
   // Cut anywhere, a line changed, an unknown line, another version.
   for (size_t cut : {size_t{0}, size_t{10}, text.size() / 2, text.size() - 4, text.size() - 1})
-    EXPECT_FALSE(w16::fltk::ParseFontCache(text.substr(0, cut), &back)) << "cut at " << cut;
+    EXPECT_FALSE(w16::ParseFontCache(text.substr(0, cut), &back)) << "cut at " << cut;
   std::string bad = text;
   bad.replace(bad.find("stamp\t1\t"), 8, "stamp\tx\t");
-  EXPECT_FALSE(w16::fltk::ParseFontCache(bad, &back));
-  EXPECT_FALSE(w16::fltk::ParseFontCache(text + "match\tsans\tx\n", &back));
+  EXPECT_FALSE(w16::ParseFontCache(bad, &back));
+  EXPECT_FALSE(w16::ParseFontCache(text + "match\tsans\tx\n", &back));
   bad = text;
   bad.insert(bad.find("end\n"), "surprise\n");
-  EXPECT_FALSE(w16::fltk::ParseFontCache(bad, &back));
+  EXPECT_FALSE(w16::ParseFontCache(bad, &back));
   bad = text;
   bad.replace(bad.find(" 1\n"), 3, " 2\n");
-  EXPECT_FALSE(w16::fltk::ParseFontCache(bad, &back));
+  EXPECT_FALSE(w16::ParseFontCache(bad, &back));
 
   // What the format cannot hold is not written at all.
   d.stamps[0].path += "\nmatch\tsans\tevil";
-  EXPECT_EQ(w16::fltk::SerializeFontCache(d), "");
+  EXPECT_EQ(w16::SerializeFontCache(d), "");
 }
 
 TEST_F(FontCacheFile, LivesInTheUsersCacheWrittenPrivatelyAndWhole) {
@@ -118,22 +118,22 @@ TEST_F(FontCacheFile, LivesInTheUsersCacheWrittenPrivatelyAndWhole) {
   const char* old_home = getenv("HOME");
   std::string saved_xdg = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
   setenv("XDG_CACHE_HOME", (dir_ + "/xdg").c_str(), 1);
-  EXPECT_EQ(w16::fltk::FontCachePath(), dir_ + "/xdg/clockwell/fonts");
+  EXPECT_EQ(w16::FontCachePath(), dir_ + "/xdg/clockwell/fonts");
   setenv("XDG_CACHE_HOME", "relative/cache", 1);
   setenv("HOME", dir_.c_str(), 1);
-  EXPECT_EQ(w16::fltk::FontCachePath(), dir_ + "/.cache/clockwell/fonts");
+  EXPECT_EQ(w16::FontCachePath(), dir_ + "/.cache/clockwell/fonts");
   unsetenv("XDG_CACHE_HOME");
   setenv("HOME", "", 1);
-  EXPECT_EQ(w16::fltk::FontCachePath(), "");
+  EXPECT_EQ(w16::FontCachePath(), "");
   if (old_xdg) setenv("XDG_CACHE_HOME", saved_xdg.c_str(), 1);
   if (old_home) setenv("HOME", saved_home.c_str(), 1);
   else unsetenv("HOME");
 
   std::string path = dir_ + "/xdg/clockwell/fonts";
-  ASSERT_TRUE(w16::fltk::WriteFontCache(path, "first\n"));
-  ASSERT_TRUE(w16::fltk::WriteFontCache(path, "second\n"));
+  ASSERT_TRUE(w16::WriteFontCache(path, "first\n"));
+  ASSERT_TRUE(w16::WriteFontCache(path, "second\n"));
   std::string text;
-  ASSERT_TRUE(w16::fltk::ReadFontCache(path, &text));
+  ASSERT_TRUE(w16::ReadFontCache(path, &text));
   EXPECT_EQ(text, "second\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -148,12 +148,12 @@ TEST_F(FontCacheFile, LivesInTheUsersCacheWrittenPrivatelyAndWhole) {
   EXPECT_EQ(entries, 1);
 
   // Not a plain file, or a link: not read.
-  EXPECT_FALSE(w16::fltk::ReadFontCache(dir_, &text));
+  EXPECT_FALSE(w16::ReadFontCache(dir_, &text));
   ASSERT_EQ(symlink(path.c_str(), (dir_ + "/link").c_str()), 0);
-  EXPECT_FALSE(w16::fltk::ReadFontCache(dir_ + "/link", &text));
+  EXPECT_FALSE(w16::ReadFontCache(dir_ + "/link", &text));
   // A directory where the cache's would go: nothing written.
   Put("blocked", "a file");
-  EXPECT_FALSE(w16::fltk::WriteFontCache(dir_ + "/blocked/clockwell/fonts", "x\n"));
+  EXPECT_FALSE(w16::WriteFontCache(dir_ + "/blocked/clockwell/fonts", "x\n"));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/fltk/font_cache_file.h"
+#include "display/font_cache_file.h"
+#include "display/font_preload.h"
 #include "display/fltk/startup.h"
 
 // The module is linked with --wrap=XftFontMatch: the toolkit's font matches
@@ -104,13 +105,18 @@ std::string Key(::Display* d, int screen) {
   return k;
 }
 
+// The program read the file and checked its stamps before it loaded the
+// module (font_preload.h); what is left is the display's part of the key.
 void Load(::Display* d, int screen) {
   State& s = TheState();
   if (s.loaded || !d) return;
   s.loaded = true;
   s.path = FontCachePath();
-  if (!ReadFontCache(s.path, &s.text) || !ParseFontCache(s.text, &s.file)) return;
-  s.valid = s.file.key == Key(d, screen) && StampsCurrent(s.file);
+  const FontCacheData* found = PreloadedFontCache();
+  if (!found) return;
+  s.file = *found;
+  s.text = SerializeFontCache(s.file);
+  s.valid = s.file.key == Key(d, screen);
 }
 
 const std::string* FileMatch(const std::string& request) {
@@ -158,6 +164,7 @@ void AddStamps(FcStrList* list, bool parents, std::vector<std::string>* paths) {
 
 void Save(void*) {
   State& s = TheState();
+  // The configuration loads now if it has not yet.
   FontsReady();
   if (!fl_display || s.path.empty()) return;
   FontCacheData out;

@@ -1,4 +1,4 @@
-#include "display/fltk/font_cache_file.h"
+#include "display/font_cache_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace w16::fltk {
+namespace w16 {
 namespace {
 
 const std::string kHeader = "clockwell font cache 1";
@@ -182,4 +182,4 @@ bool WriteFontCache(const std::string& path, const std::string& text) {
   return ok;
 }
 
-}  // namespace w16::fltk
+}  // namespace w16

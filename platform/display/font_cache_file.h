@@ -2,8 +2,9 @@
 // for each font it asked for, the metrics it measured, and the stamps
 // (modification and change times, size, inode) of every file and directory
 // the font configuration was read from, so that a changed configuration is
-// noticed at the next start. Plain POSIX and std, no toolkit: the tests use
-// it on their own.
+// noticed at the next start. The program reads it before it loads the
+// display (font_preload.h); the display module checks it against the
+// display and writes it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace w16::fltk {
+namespace w16 {
 
 struct FileStamp {
   std::string path;
@@ -54,4 +55,4 @@ bool ReadFontCache(const std::string& path, std::string* text);
 // private (0700) where missing, the file 0600.
 bool WriteFontCache(const std::string& path, const std::string& text);
 
-}  // namespace w16::fltk
+}  // namespace w16
