@@ -222,10 +222,11 @@ void FrameWindow::flush() {
 }
 
 // What need not hold up the first paint, from the loop once the paint has
-// gone to the server: the icon's mask (a round trip to read the hints) and
-// the default cursor (the cursor theme's files).
+// gone to the server: the keyboard's repeats, the icon's mask (a round trip
+// to read the hints) and the default cursor (the cursor theme's files).
 void FrameWindow::AfterPaint(void* self) {
   auto* f = static_cast<FrameWindow*>(self);
+  KeepRepeatsAsPresses();
   SetIconMask(f, f->icon_pixmaps_.mask);
   if (f->shown()) f->cursor(f->wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
