@@ -12,6 +12,11 @@ gui_require
 gui_setup "$BUILD" fontcache
 [ -x "$BUILD/veskorn" ] || fail "no program at $BUILD/veskorn"
 command -v fc-match >/dev/null || { echo "skipped: fc-match is not installed"; exit 77; }
+# A client that stays connected from start to end: when the last one goes,
+# the X server resets, and a program started in that moment cannot connect.
+xprop -root -spy >/dev/null 2>&1 &
+holder=$!
+trap 'kill $holder 2>/dev/null; gui_cleanup' EXIT
 
 # A font configuration of our own: the system's, and in the second version
 # one rule more that makes every face DejaVu Serif. A directory of its own:
