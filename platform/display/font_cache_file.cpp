@@ -49,8 +49,8 @@ bool MakeDirs(const std::string& dir) {
 
 }  // namespace
 
-FileStamp StampOf(const std::string& path) {
-  FileStamp s;
+PathStamp StampOf(const std::string& path) {
+  PathStamp s;
   s.path = path;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return s;
@@ -65,7 +65,7 @@ FileStamp StampOf(const std::string& path) {
 std::string SerializeFontCache(const FontCacheData& d) {
   if (!Plain(d.key)) return std::string();
   std::string out = kHeader + "\nkey\t" + d.key + "\n";
-  for (const FileStamp& s : d.stamps) {
+  for (const PathStamp& s : d.stamps) {
     if (!Plain(s.path)) return std::string();
     out += "stamp\t" + std::to_string(s.present ? 1 : 0) + "\t" + std::to_string(s.mtime_ns) + "\t" +
            std::to_string(s.ctime_ns) + "\t" + std::to_string(s.size) + "\t" + std::to_string(s.inode) + "\t" +
@@ -101,7 +101,7 @@ bool ParseFontCache(const std::string& text, FontCacheData* data) {
       d.key = f[1];
       key = true;
     } else if (f[0] == "stamp" && f.size() == 7 && (f[1] == "0" || f[1] == "1") && !f[6].empty()) {
-      FileStamp s;
+      PathStamp s;
       s.present = f[1] == "1";
       if (!Number(f[2], &s.mtime_ns) || !Number(f[3], &s.ctime_ns) || !Number(f[4], &s.size) ||
           !Number(f[5], &s.inode))
@@ -124,7 +124,7 @@ bool ParseFontCache(const std::string& text, FontCacheData* data) {
 }
 
 bool StampsCurrent(const FontCacheData& data) {
-  for (const FileStamp& s : data.stamps)
+  for (const PathStamp& s : data.stamps)
     if (!(StampOf(s.path) == s)) return false;
   return true;
 }

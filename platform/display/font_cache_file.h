@@ -14,23 +14,23 @@
 
 namespace w16 {
 
-struct FileStamp {
+struct PathStamp {
   std::string path;
   bool present = false;
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   int64_t size = 0;
   uint64_t inode = 0;
-  bool operator==(const FileStamp&) const = default;
+  bool operator==(const PathStamp&) const = default;
 };
 
 // The stamp of a path as it is now; a missing path has present false.
-FileStamp StampOf(const std::string& path);
+PathStamp StampOf(const std::string& path);
 
 struct FontCacheData {
   // What else the matches depend on (environment, display defaults).
   std::string key;
-  std::vector<FileStamp> stamps;
+  std::vector<PathStamp> stamps;
   // The request pattern and the pattern it matched, both in the font
   // library's text form.
   std::vector<std::pair<std::string, std::string>> matches;

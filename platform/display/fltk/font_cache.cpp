@@ -228,7 +228,7 @@ void Save(void*) {
   }
   for (const std::string& p : paths) {
     bool had = false;
-    for (const FileStamp& o : out.stamps) had = had || o.path == p;
+    for (const PathStamp& o : out.stamps) had = had || o.path == p;
     if (!had) out.stamps.push_back(StampOf(p));
   }
   std::string text = SerializeFontCache(out);
