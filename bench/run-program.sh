@@ -283,11 +283,13 @@ for rep in $(seq "$reps"); do
     with "$proto" etc timeout 600 "$build/bench-alternate" "$alternate_runs" 10 \
       -- "${nocap[@]}" "$veskorn" 127.0.0.1 -- "${nocap[@]}" $(rdate_of "$proto") \
       -- "${nocap[@]}" "$build/bench-floor-client" $u >"$work/floor-alt"
-    awk '($1 == 0 || $1 == 2) && $4 != 0 {bad = 1} END {exit bad}' "$work/floor-alt" ||
-      { echo "run-program: a run of veskorn or the C client failed ($proto, repetition $rep)" >&2; exit 1; }
+    # veskorn must not fail; a run of rdate or of the C client (which sends
+    # once and does not retry) that lost its datagram is left out.
+    awk '$1 == 0 && $4 != 0 {bad = 1} END {exit bad}' "$work/floor-alt" ||
+      { echo "run-program: a run of veskorn failed ($proto, repetition $rep)" >&2; exit 1; }
     fv=$(awk '$1 == 0 {print $2}' "$work/floor-alt" | median)
     fr=$(awk '$1 == 1 && $4 == 0 {print $2}' "$work/floor-alt" | median)
-    fc=$(awk '$1 == 2 {print $2}' "$work/floor-alt" | median)
+    fc=$(awk '$1 == 2 && $4 == 0 {print $2}' "$work/floor-alt" | median)
     if [[ $proto == tcp ]]; then tv_r+=("$(ratio "$fv" "$fr")"); tv_c+=("$(ratio "$fv" "$fc")")
     else uv_r+=("$(ratio "$fv" "$fr")"); uv_c+=("$(ratio "$fv" "$fc")"); fi
     floor_lines+=("| $rep | ${proto^^} | $(ms "$fv") ms | $(ms "$fr") ms | $(ms "$fc") ms | $(ratio "$fv" "$fr")x | $(ratio "$fv" "$fc")x |")
