@@ -10,7 +10,14 @@
 #   3. the CPU of a UDP query that times out against a silent server;
 #   4. the FLTK window: exec to the first painted pixel of its client area
 #      (bench/firstpaint.c) beside xlogo's, interleaved, under an Xvfb of its
-#      own, and the window's CPU and system calls while it waits.
+#      own, and the window's CPU and system calls while it waits;
+#   5. beside the floors the script builds itself, REPS times (default 3):
+#      the query interleaved with `rdate` and the least C client
+#      (bench/floor-client.c), TCP and UDP, and exec to the window's first
+#      painted text beside the least Xlib+Xft window drawing one line in the
+#      same font (bench/floor-window.c) and xlogo, two probes each (the
+#      client area's grey, then text in the menu bar), with the spread of
+#      the ratios over the repetitions.
 # Every veskorn runs with CAP_SYS_TIME dropped from its bounding set, and on
 # the simulated clock but for the CPU run: nothing here can move this
 # machine's clock; rdate only prints (-p). All of it runs in a network
@@ -20,7 +27,8 @@
 #
 # Environment: ROUNDS (hyperfine rounds, default 5) of RUNS runs (default
 # 40); ALTERNATE (interleaved runs per command, default 300); PAINTS (first
-# paint runs each, default 15, the first two not counted).
+# paint runs each, default 15, the first two not counted); REPS (repetitions
+# of the floors, default 3).
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +37,7 @@ rounds=${ROUNDS:-5}
 runs=${RUNS:-40}
 alternate_runs=${ALTERNATE:-300}
 paints=${PAINTS:-15}
+reps=${REPS:-3}
 
 if [[ ${CLOCKWELL_BENCH_INNER:-} != 1 ]]; then
   [[ $(id -u) == 0 ]] || { echo "run-program: run as root (a network namespace of its own)" >&2; exit 1; }
@@ -43,7 +52,12 @@ if [[ ${CLOCKWELL_BENCH_INNER:-} != 1 ]]; then
   cc -O2 -Wall -Wextra -static -o "$build/bench-alternate" "$src/bench/alternate.c"
   if command -v Xvfb >/dev/null && command -v xlogo >/dev/null; then
     cc -O2 -Wall -Wextra -o "$build/bench-firstpaint" "$src/bench/firstpaint.c" -lX11
+    # shellcheck disable=SC2046
+    pkg-config --exists xft x11 &&
+      cc -O2 -Wall -Wextra -o "$build/bench-floor-window" "$src/bench/floor-window.c" $(pkg-config --cflags --libs xft x11)
   fi
+  # The floors are dynamic and optimised, as a small C program is built.
+  cc -O2 -Wall -Wextra -o "$build/bench-floor-client" "$src/bench/floor-client.c"
   CLOCKWELL_BENCH_INNER=1 exec unshare --net "$0" "$@"
 fi
 
@@ -257,6 +271,67 @@ if [[ -x $build/bench-firstpaint && -f $build/veskorn-fltk.so ]]; then
   gui_lines+=("| idle window over 3 s | $((after - before)) CPU ticks, $calls system calls | | | none: $([[ $((after - before)) == 0 && $calls == 0 ]] && echo met || echo MISSED) |")
 fi
 
+echo "== beside the floors: $reps repetitions of $alternate_runs interleaved runs per command and $paints paints each"
+floor_lines=()
+spread() { # NAME VALUES...: the median and the range over the repetitions
+  python3 -c "import statistics, sys; v = [float(x) for x in sys.argv[2:]]; print(f'| {sys.argv[1]} | ' + ', '.join(f'{x:.2f}' for x in v) + f' | {statistics.median(v):.2f} ({min(v):.2f} to {max(v):.2f}) |')" "$@"
+}
+tv_r=(); tv_c=(); uv_r=(); uv_c=(); text_floor=(); ground_xlogo=()
+for rep in $(seq "$reps"); do
+  for proto in tcp udp; do
+    u=""; [[ $proto == udp ]] && u=-u
+    with "$proto" etc timeout 600 "$build/bench-alternate" "$alternate_runs" 10 \
+      -- "${nocap[@]}" "$veskorn" 127.0.0.1 -- "${nocap[@]}" $(rdate_of "$proto") \
+      -- "${nocap[@]}" "$build/bench-floor-client" $u >"$work/floor-alt"
+    # veskorn must not fail; a run of rdate or of the C client (which sends
+    # once and does not retry) that lost its datagram is left out.
+    awk '$1 == 0 && $4 != 0 {bad = 1} END {exit bad}' "$work/floor-alt" ||
+      { echo "run-program: a run of veskorn failed ($proto, repetition $rep)" >&2; exit 1; }
+    fv=$(awk '$1 == 0 {print $2}' "$work/floor-alt" | median)
+    fr=$(awk '$1 == 1 && $4 == 0 {print $2}' "$work/floor-alt" | median)
+    fc=$(awk '$1 == 2 && $4 == 0 {print $2}' "$work/floor-alt" | median)
+    if [[ $proto == tcp ]]; then tv_r+=("$(ratio "$fv" "$fr")"); tv_c+=("$(ratio "$fv" "$fc")")
+    else uv_r+=("$(ratio "$fv" "$fr")"); uv_c+=("$(ratio "$fv" "$fc")"); fi
+    floor_lines+=("| $rep | ${proto^^} | $(ms "$fv") ms | $(ms "$fr") ms | $(ms "$fc") ms | $(ratio "$fv" "$fr")x | $(ratio "$fv" "$fc")x |")
+  done
+  if [[ -n ${DISPLAY:-} && -x $build/bench-floor-window ]]; then
+    mkdir -p "$work/cache"
+    : >"$work/text-v" && : >"$work/ground-v" && : >"$work/text-f" && : >"$work/ground-x"
+    # probe COMMAND...: "GROUND_MS TEXT_MS" of the client area's grey, then
+    # the menu bar's text (4,2 200x16, where the floor draws its line too).
+    probe() {
+      local out pid
+      out=$(timeout 30 "$build/bench-firstpaint" 100 60 808080 4 2 200 16 -- "$@")
+      pid=${out%% *}
+      [[ -n $pid ]] && kill "$pid" 2>/dev/null
+      sleep 0.2
+      awk '$3 > 0 && $4 > 0 {print $3, $4}' <<<"$out"
+    }
+    for i in $(seq "$paints"); do
+      # The program's own font cache, private to the bench: the first run
+      # writes it, the runs after read it.
+      v=$(XDG_CACHE_HOME=$work/cache CLOCKWELL_DISPLAY=fltk CLOCKWELL_CLOCK=simulated CLOCKWELL_PROFILE_DIR="$work/gui" \
+        probe "${nocap[@]}" "$veskorn")
+      f=$(probe "${nocap[@]}" "$build/bench-floor-window")
+      x=$(paint 5 5 000000 -- "${nocap[@]}" xlogo)
+      [[ -n $v && -n $f && -n $x ]] || { echo "run-program: a window painted no text (repetition $rep, run $i)" >&2; exit 1; }
+      if (( i > 2 )); then
+        echo "${v% *}" >>"$work/ground-v"; echo "${v#* }" >>"$work/text-v"
+        echo "${f#* }" >>"$work/text-f"; echo "$x" >>"$work/ground-x"
+      fi
+    done
+    gv=$(median <"$work/ground-v"); tv=$(median <"$work/text-v"); tf=$(median <"$work/text-f"); gx=$(median <"$work/ground-x")
+    text_floor+=("$(ratio "$tv" "$tf")"); ground_xlogo+=("$(ratio "$gv" "$gx")")
+    floor_lines+=("| $rep | window | $(printf %.1f "$gv") ms grey, $(printf %.1f "$tv") ms text | $(printf %.1f "$gx") ms (xlogo) | $(printf %.1f "$tf") ms text (Xft floor) | $(ratio "$gv" "$gx")x xlogo | $(ratio "$tv" "$tf")x floor |")
+  fi
+done
+spread_lines=("$(spread "TCP / rdate -p (at most 0.80x)" "${tv_r[@]}")" "$(spread "TCP / C client (at most 1.2x)" "${tv_c[@]}")"
+  "$(spread "UDP / rdate -pu (at most 0.80x)" "${uv_r[@]}")" "$(spread "UDP / C client" "${uv_c[@]}")")
+if (( ${#text_floor[@]} )); then
+  spread_lines+=("$(spread "first text / Xft floor (at most 1.0x)" "${text_floor[@]}")"
+    "$(spread "first grey / xlogo" "${ground_xlogo[@]}")")
+fi
+
 echo
 echo "Machine: $(nproc) CPUs, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), kernel $(uname -r);" \
   "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -267,3 +342,13 @@ echo "|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}" "${gui_lines[@]}"
 echo
 echo "$gui_line"
+echo
+echo "Beside the floors (interleaved medians; /etc/services; the window's runs with a font cache of their own):"
+echo
+echo "| rep | case | veskorn | peer | floor | vs peer | vs floor |"
+echo "|---|---|---|---|---|---|---|"
+printf '%s\n' "${floor_lines[@]}"
+echo
+echo "| Ratio | per repetition | median (range) |"
+echo "|---|---|---|"
+printf '%s\n' "${spread_lines[@]}"

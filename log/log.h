@@ -40,6 +40,8 @@ struct LOGVIEW {
   INT16 lineCount;
   INT16 topIndex;
   HLOCAL topLine;
+  INT16 rowCount;  // rows the published chain fills, counted by LogSetTopLine
+  HLOCAL endLine;  // where that count stopped: 0, or a line that could not be locked
   INT16 visibleRows;
   INT16 lineHeight;
   INT16 charWidth;
@@ -49,6 +51,9 @@ struct LOGVIEW {
 extern LOGVIEW LogView;
 
 void LogPrint(HDC dc, INT16 row, INT16 column, LPCSTR format, ...);
+// The published chain is counted again and the line at `index` made the
+// top: for a chain just published or changed. Scrolling moves the top by the
+// count kept.
 INT16 LogSetTopLine(INT16 index);
 void LogUpdateScrollBar();
 void LogScrollBy(HWND hwnd, INT16 lines);

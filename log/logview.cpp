@@ -59,13 +59,23 @@ void LogPrint(HDC dc, INT16 row, INT16 column, LPCSTR format, ...) {
   if (was_top != 0) RepaintFrame();
 }
 
-// The rows the published chain fills: its lines and, while a query runs or
-// after one failed, the empty placeholder row above them. A line that cannot
-// be locked ends the walk, as it ends LogSetTopLine's.
-static INT16 LogRowCount() {
-  INT16 rows = 0;
+// Every LOG_MARK_STEP-th line of the published chain, as LogSetTopLine
+// counted it: a scroll step walks from the nearest one at or above its new
+// top, or from the top it had, never from the head.
+#define LOG_MARK_STEP 64
+#define LOG_MAX_ROWS 0x7FFF
+static HLOCAL LogMarks[LOG_MAX_ROWS / LOG_MARK_STEP + 1];
+
+// The rows the published chain fills are its lines and, while a query runs
+// or after one failed, the empty placeholder row above them. A line that
+// cannot be locked ends the count, and a top past it is no line.
+INT16 LogSetTopLine(INT16 index) {
   HLOCAL line = LogView.firstLine;
-  while (line != 0 && rows < 0x7FFF) {
+  HLOCAL top = index <= 0 ? line : 0;
+  INT16 rows = 0;
+  while (line != 0 && rows < LOG_MAX_ROWS) {
+    if (rows % LOG_MARK_STEP == 0) LogMarks[rows / LOG_MARK_STEP] = line;
+    if (rows == index) top = line;
     LogLine* p = static_cast<LogLine*>(LocalLock(line));
     if (p == nullptr) break;
     HLOCAL next = p->next;
@@ -73,29 +83,46 @@ static INT16 LogRowCount() {
     ++rows;
     line = next;
   }
-  return rows;
-}
-
-INT16 LogSetTopLine(INT16 index) {
-  HLOCAL line = LogView.firstLine;
-  for (INT16 i = 0; i < index && line != 0; ++i) {
-    LogLine* p = static_cast<LogLine*>(LocalLock(line));
-    if (p == nullptr) {
-      line = 0;
-      break;
-    }
-    HLOCAL next = p->next;
-    LocalUnlock(line);
-    line = next;
-  }
-  LogView.topLine = line;
+  if (rows == index) top = line;
+  LogView.rowCount = rows;
+  LogView.endLine = line;
+  LogView.topLine = top;
   LogView.topIndex = index;
   return index;
 }
 
+// A scroll step: the top moves by the count LogSetTopLine kept.
+static void MoveTop(INT16 index) {
+  HLOCAL line = 0;
+  if (index <= 0) {
+    line = LogView.firstLine;
+  } else if (index == LogView.rowCount) {
+    line = LogView.endLine;
+  } else if (index < LogView.rowCount) {
+    INT16 at = static_cast<INT16>(index / LOG_MARK_STEP * LOG_MARK_STEP);
+    line = LogMarks[index / LOG_MARK_STEP];
+    if (LogView.topIndex > at && LogView.topIndex <= index && LogView.topLine != 0) {
+      at = LogView.topIndex;
+      line = LogView.topLine;
+    }
+    for (; at < index && line != 0; ++at) {
+      LogLine* p = static_cast<LogLine*>(LocalLock(line));
+      if (p == nullptr) {
+        line = 0;
+        break;
+      }
+      HLOCAL next = p->next;
+      LocalUnlock(line);
+      line = next;
+    }
+  }
+  LogView.topLine = line;
+  LogView.topIndex = index;
+}
+
 void LogUpdateScrollBar() {
   if (MainWindow == 0) return;  // a WM_SIZE during the window's creation
-  INT16 rows = LogRowCount();
+  INT16 rows = LogView.rowCount;
   INT16 maximum = 0;
   if (rows > LogView.visibleRows) maximum = static_cast<INT16>(rows - LogView.visibleRows);
   SetScrollRange(MainWindow, SB_VERT, 0, maximum, FALSE);
@@ -103,7 +130,7 @@ void LogUpdateScrollBar() {
 }
 
 void LogScrollBy(HWND hwnd, INT16 lines) {
-  LogSetTopLine(static_cast<INT16>(LogView.topIndex + lines));
+  MoveTop(static_cast<INT16>(LogView.topIndex + lines));
   ScrollWindow(hwnd, 0, -lines * LogView.lineHeight, nullptr, nullptr);
   UpdateWindow(hwnd);
 }
@@ -155,7 +182,7 @@ LRESULT LogResize(HWND, UINT, WPARAM, LPARAM lParam) {
 
 // Rows below the last whole row, the placeholder's counted.
 static INT16 LinesBelow() {
-  return static_cast<INT16>(LogRowCount() - LogView.topIndex - LogView.visibleRows);
+  return static_cast<INT16>(LogView.rowCount - LogView.topIndex - LogView.visibleRows);
 }
 
 static void ScrollLineUp(HWND hwnd, LPARAM) {

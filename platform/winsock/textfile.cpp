@@ -20,10 +20,14 @@ bool ReadTextFile(const std::string& path, std::string* text) {
   text->clear();
   char chunk[16384];  // a system services file in one read
   while (text->size() < kMaxFileBytes) {
-    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, kMaxFileBytes - text->size()));
+    size_t asked = std::min(sizeof chunk, kMaxFileBytes - text->size());
+    ssize_t n = ::read(fd, chunk, asked);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text->append(chunk, static_cast<size_t>(n));
+    // A short read that brings the whole file as fstat saw it is its end:
+    // no second read to hear so.
+    if (static_cast<size_t>(n) < asked && text->size() >= static_cast<size_t>(st.st_size)) break;
   }
   ::close(fd);
   return true;

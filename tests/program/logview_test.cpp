@@ -230,6 +230,42 @@ TEST_F(ProgramTest, ScrollBarOnlyWhileTheLogDoesNotFit) {
   EXPECT_EQ(fits.bottom, height);
 }
 
+// A scroll step in a long log walks a few lines, not the chain from its
+// head: with every lock after the first hundred failing (a step's walk and
+// its repaint of nine rows take fewer), each step still lands on its line
+// and shows the rows below it.
+TEST_F(ProgramTest, ScrollStepsInALongLogWalkOnlyAFewLines) {
+  constexpr int kLines = 2000, kRows = 9, kLocks = 100;  // about what the local heap holds
+  const int height = kRows * kRowHeight;
+  const int bottom = kLines - kRows;
+  screen().Resize(kClientWidth, height);
+  screen().Then([&] { PublishLines(kLines); });
+  screen().Key(VK_END);
+  struct Move {
+    bool key;
+    int code, pos, top;
+  };
+  const Move moves[] = {
+      {false, SB_LINEUP, 0, bottom - 1},   {false, SB_LINEDOWN, 0, bottom},  {false, SB_PAGEUP, 0, bottom - kRows},
+      {true, VK_DOWN, 0, bottom - kRows + 1}, {false, SB_THUMBTRACK, 1001, 1001}, {false, SB_LINEUP, 0, 1000},
+      {false, SB_LINEUP, 0, 999},           {true, VK_NEXT, 0, 1008},          {false, SB_BOTTOM, 0, bottom},
+      {true, VK_HOME, 0, 0},                {false, SB_LINEDOWN, 0, 1},
+  };
+  for (const Move& m : moves) {
+    screen().Then([] { w16test::FailNext(Op::LocalLock, 1000000, 0, kLocks); });
+    if (m.key) screen().Key(static_cast<UINT>(m.code));
+    else screen().Scroll(m.code, m.pos);
+    screen().Then([&, m] {
+      w16test::ResetFaults();
+      SCOPED_TRACE("to " + std::to_string(m.top));
+      EXPECT_EQ(LogView.topIndex, m.top);
+      EXPECT_EQ(Trimmed(screen().Rows()), ExpectedRows(m.top, kLines, height));
+    });
+  }
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(screen().Stuck());
+}
+
 // ---- LogPrint --------------------------------------------------------------
 
 struct PrintCase {

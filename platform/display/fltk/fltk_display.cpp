@@ -29,6 +29,8 @@ constexpr int kMenuHeight = 20;
 FltkDisplay::FltkDisplay() { Fl_Window::default_xclass("Clockwell"); }
 
 FltkDisplay::~FltkDisplay() {
+  // The font configuration may still be loading on its thread.
+  FontsReady();
   help_.reset();
   boxes_.clear();
   dialogs_.clear();
@@ -118,7 +120,6 @@ void FltkDisplay::Destroyed(HWND hwnd) {
 }
 
 void FltkDisplay::Changed(HWND hwnd, Aspect aspect) {
-  FontsReady();
   if (aspect == Aspect::Created) return Created(hwnd);
   if (aspect == Aspect::Destroyed) return Destroyed(hwnd);
   if (aspect == Aspect::Cursor) {
@@ -231,7 +232,6 @@ void FltkDisplay::Beep(UINT type) {
 }
 
 void FltkDisplay::Wait(std::vector<pollfd>& fds, int timeout_ms) {
-  FontsReady();
   waiter_.Wait(fds, timeout_ms);
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/codepage.h"
 
 #include "display/fltk/dialog_layout.h"
+#include "display/fltk/font_cache.h"
 #include "display/fltk/startup.h"
 #include "display/fltk/x11.h"
 
@@ -24,7 +25,9 @@ namespace {
 // between the draws of a widget.
 class FontScope {
  public:
-  explicit FontScope(Face f) : font_((FontsReady(), fl_font())), size_(fl_size()) { fl_font(f.font, f.size); }
+  // The toolkit opens the face through the font cache (font_cache.h), which
+  // waits for the font configuration when it cannot answer itself.
+  explicit FontScope(Face f) : font_(fl_font()), size_(fl_size()) { fl_font(f.font, f.size); }
   ~FontScope() {
     if (size_ > 0) fl_font(font_, size_);
   }
@@ -80,8 +83,11 @@ std::string Utf8Of(const char* text, int count) {
 }
 
 TEXTMETRIC MeasureFace(Face face) {
-  FontScope scope(face);
   TEXTMETRIC tm{};
+  // Measuring renders the letters: the last run's figures, while they hold,
+  // spare that before the first paint.
+  if (CachedMetrics(face, &tm)) return tm;
+  FontScope scope(face);
   tm.tmHeight = static_cast<INT16>(fl_height());
   tm.tmDescent = static_cast<INT16>(fl_descent());
   tm.tmAscent = static_cast<INT16>(tm.tmHeight - tm.tmDescent);
@@ -100,6 +106,7 @@ TEXTMETRIC MeasureFace(Face face) {
     for (int c = 32; c < 127; ++c) widest = std::max(widest, fl_width(static_cast<unsigned>(c)));
     tm.tmMaxCharWidth = static_cast<INT16>(std::ceil(widest));
   }
+  RememberMetrics(face, tm);
   return tm;
 }
 

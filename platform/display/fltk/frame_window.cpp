@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "display/fltk/font_cache.h"
 #include "display/fltk/fonts.h"
 #include "display/fltk/icon_pixels.h"
 #include "display/fltk/keys.h"
@@ -101,6 +102,7 @@ FrameWindow::~FrameWindow() {
   auto& all = Frames();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   if (all.empty()) UnwatchXEvents(SeenX);
+  Fl::remove_timeout(AfterPaint, this);
   hide();
   FreeIconPixmaps(icon_pixmaps_);
 }
@@ -222,6 +224,25 @@ void FrameWindow::resize(int nx, int ny, int nw, int nh) {
   waiter_.Nudge();
 }
 
+void FrameWindow::flush() {
+  Fl_Double_Window::flush();
+  if (!painted_) {
+    painted_ = true;
+    Fl::add_timeout(0.0, AfterPaint, this);
+  }
+  FontCacheAfterPaint();
+}
+
+// What need not hold up the first paint, from the loop once the paint has
+// gone to the server: the keyboard's repeats, the icon's mask (a round trip
+// to read the hints) and the default cursor (the cursor theme's files).
+void FrameWindow::AfterPaint(void* self) {
+  auto* f = static_cast<FrameWindow*>(self);
+  KeepRepeatsAsPresses();
+  SetIconMask(f, f->icon_pixmaps_.mask);
+  if (f->shown()) f->cursor(f->wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
 void FrameWindow::SyncShown() {
   const Window* win = TheWindows().Get(hwnd_);
   syncing_ = true;
@@ -243,6 +264,11 @@ void FrameWindow::SyncShown() {
     if (client_) client_->take_focus();
   }
   syncing_ = false;
+  if (!painted_) {
+    // The rest follows the first paint (AfterPaint), but for a wait cursor.
+    if (shown() && wait_cursor_) cursor(FL_CURSOR_WAIT);
+    return;
+  }
   SetIconMask(this, icon_pixmaps_.mask);
   // The toolkit leaves _NET_WM_ICON empty on each new X window.
   if (shown() && !icon_pixels_.empty() && icon_xid_ != NativeWindow(this)) {
@@ -283,7 +309,7 @@ void FrameWindow::SyncClient() {
 
 void FrameWindow::SyncCursor(bool wait) {
   wait_cursor_ = wait;
-  if (shown()) cursor(wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  if (shown() && (painted_ || wait)) cursor(wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
 
 void FrameWindow::SetActive(bool active) {

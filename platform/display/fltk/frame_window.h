@@ -45,6 +45,7 @@ class FrameWindow : public Fl_Double_Window {
   int KeyUp();
   int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
+  void flush() override;
 
  private:
   HWND KeyTarget() const;
@@ -52,6 +53,7 @@ class FrameWindow : public Fl_Double_Window {
   void Place(const w16::Window& win);
   void SetIcon();
   static void CloseCb(Fl_Widget* w, void*);
+  static void AfterPaint(void* self);
   static std::vector<FrameWindow*>& Frames();
   static int SeenX(void* xevent, void*);
   void ScreenChanged(int change);
@@ -70,6 +72,7 @@ class FrameWindow : public Fl_Double_Window {
   bool wait_cursor_ = false;
   bool syncing_ = false;  // our own show/hide/iconize, not the person's
   int model_x_ = 0, model_y_ = 0;  // the model's place, as last shown or told
+  bool painted_ = false;
 };
 
 }  // namespace w16::fltk

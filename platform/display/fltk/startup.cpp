@@ -28,6 +28,8 @@ const char* const kToolkitAtoms[] = {
     "UTF8_STRING", "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
     "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
     "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW",
+    // The display's own, read when the window first maps.
+    "WM_STATE",
 };
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace w16::fltk {
 
 // How to wait for the font configuration's load.
 void FontsLoadedBy(void (*wait)());
-// Waits for that load; everything that measures or draws text calls it first.
+// Waits for that load: a font match the font cache cannot answer, and
+// whatever else reads the configuration, calls it first.
 void FontsReady();
 // Whether the font configuration knows any font at all (waits for its
 // load): with none the toolkit could draw no text and would end the program.

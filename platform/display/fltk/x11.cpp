@@ -25,13 +25,19 @@ bool OpenX() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   StartToolkit(d);
+  return true;
+}
+
+void KeepRepeatsAsPresses() {
+  static bool done = false;
+  if (done || !fl_display) return;
+  done = true;
   // A key held down repeats as presses alone: without this the server sends
   // a release before each repeat, and when the toolkit reads the release
   // before its press has come (a busy machine) it passes it on as a real
   // one, so a held Space would press a button again and again.
   Bool supported = False;
-  XkbSetDetectableAutoRepeat(d, True, &supported);
-  return true;
+  XkbSetDetectableAutoRepeat(fl_display, True, &supported);
 }
 
 void FlushX() {

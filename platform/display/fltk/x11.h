@@ -10,6 +10,9 @@ namespace w16::fltk {
 
 // Opens the X display for the toolkit; false when there is none.
 bool OpenX();
+// Held keys repeat as presses alone, without a release before each repeat
+// (three round trips to the server: once the first window has painted).
+void KeepRepeatsAsPresses();
 // Sends what is queued to the server, for a change the program may block
 // after (the wait cursor).
 void FlushX();
