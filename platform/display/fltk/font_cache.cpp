@@ -238,6 +238,12 @@ void Save(void*) {
 
 }  // namespace
 
+bool FontCacheAnswers() {
+  Load(fl_display, fl_screen);
+  const State& s = TheState();
+  return s.valid && !s.file.matches.empty();
+}
+
 bool CachedMetrics(Face face, TEXTMETRIC* tm) {
   State& s = TheState();
   Load(fl_display, fl_screen);

@@ -12,6 +12,9 @@
 
 namespace w16::fltk {
 
+// Whether the cache holds for this display (its stamps and its key) and
+// names the fonts the last run matched: fonts are installed, then.
+bool FontCacheAnswers();
 // The metrics measured for FACE by the last run, when its cache holds.
 bool CachedMetrics(Face face, TEXTMETRIC* tm);
 void RememberMetrics(Face face, const TEXTMETRIC& tm);

@@ -239,8 +239,18 @@ void FrameWindow::flush() {
 void FrameWindow::AfterPaint(void* self) {
   auto* f = static_cast<FrameWindow*>(self);
   KeepRepeatsAsPresses();
-  SetIconMask(f, f->icon_pixmaps_.mask);
+  f->ShowIcon();
   if (f->shown()) f->cursor(f->wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
+// The icon's mask, and its colours in _NET_WM_ICON, which the toolkit leaves
+// empty on each new X window.
+void FrameWindow::ShowIcon() {
+  SetIconMask(this, icon_pixmaps_.mask);
+  if (shown() && !icon_pixels_.empty() && icon_xid_ != NativeWindow(this)) {
+    SetColourIcon(this, icon_pixels_.data(), icon_width_, icon_height_);
+    icon_xid_ = NativeWindow(this);
+  }
 }
 
 void FrameWindow::SyncShown() {
@@ -269,12 +279,7 @@ void FrameWindow::SyncShown() {
     if (shown() && wait_cursor_) cursor(FL_CURSOR_WAIT);
     return;
   }
-  SetIconMask(this, icon_pixmaps_.mask);
-  // The toolkit leaves _NET_WM_ICON empty on each new X window.
-  if (shown() && !icon_pixels_.empty() && icon_xid_ != NativeWindow(this)) {
-    SetColourIcon(this, icon_pixels_.data(), icon_width_, icon_height_);
-    icon_xid_ = NativeWindow(this);
-  }
+  ShowIcon();
   // A window takes its cursor only once it is on the screen.
   if (shown()) cursor(wait_cursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }

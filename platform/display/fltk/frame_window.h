@@ -52,6 +52,7 @@ class FrameWindow : public Fl_Double_Window {
   void SetActive(bool active);
   void Place(const w16::Window& win);
   void SetIcon();
+  void ShowIcon();
   static void CloseCb(Fl_Widget* w, void*);
   static void AfterPaint(void* self);
   static std::vector<FrameWindow*>& Frames();

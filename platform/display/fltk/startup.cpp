@@ -5,6 +5,8 @@
 #include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
 
+#include "display/fltk/font_cache.h"
+
 // The module is linked with --wrap=XOpenIM: the toolkit's call lands here.
 extern "C" XIM __real_XOpenIM(::Display*, XrmDatabase, char*, char*);
 
@@ -44,6 +46,9 @@ void FontsReady() {
 }
 
 bool FontsInstalled() {
+  // A font cache that holds names fonts matched from files that are still
+  // there: no need to wait for the configuration to say so.
+  if (FontCacheAnswers()) return true;
   FontsReady();
   if (!FcInit()) return false;
   FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
