@@ -12,7 +12,7 @@
 #include "case_name.h"
 #include "clock/clock.h"
 #include "display/display.h"
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 #include "w16api.h"
 #include "w16headless.h"
 #include "w16test.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 #include "user/internal.h"
 #include "user/loop.h"
 #include "w16api.h"

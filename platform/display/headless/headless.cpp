@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "clock/clock.h"
+#include "display/fixed_metrics.h"
 #include "display/headless/script.h"
 #include "user/clipboard.h"
 #include "user/controls.h"
