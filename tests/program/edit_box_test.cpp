@@ -13,7 +13,7 @@
 namespace {
 
 using harness::ProgramTest;
-using w16test::Screen;
+using w16headless::Screen;
 
 constexpr int At(int boundary) { return 3 + 6 * boundary; }
 constexpr unsigned kCtrl = Screen::kCtrl;
@@ -173,7 +173,7 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
     WriteSettings(c.settings);
     screen().Menu(IDM_SETUP);
     c.act(screen());
-    w16test::ControlView seen;
+    w16headless::ControlView seen;
     std::string clipboard, primary;
     screen().Then([&] {
       seen = screen().Control(c.box);

@@ -92,7 +92,7 @@ class QueryTest : public harness::ProgramTest {
     return rows;
   }
 
-  const w16test::BoxRecord* LastBox() { return screen().Boxes().empty() ? nullptr : &screen().Boxes().back(); }
+  const w16headless::BoxRecord* LastBox() { return screen().Boxes().empty() ? nullptr : &screen().Boxes().back(); }
 
   std::unique_ptr<rfc868::Server> server_;
   std::string old_tz_;
@@ -152,7 +152,7 @@ TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
   Serve(o);
   Settings(c.settings, c.host);
   bool use_tcp = std::string(c.settings).find("UseTCP=1") != std::string::npos;
-  std::vector<w16test::MenuItemView> during;
+  std::vector<w16headless::MenuItemView> during;
   bool wait_cursor = false;
   std::string caption_during;
   if (!c.command_line) {
@@ -169,7 +169,7 @@ TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
     screen().Until([] { return QueryBusy == 0; });
     screen().OpenMenu(0);
   }
-  std::vector<w16test::MenuItemView> after;
+  std::vector<w16headless::MenuItemView> after;
   screen().Then([&] { after = screen().MenuItems(0); });
   std::vector<std::string> log;
   screen().Then([&] { log = Log(); });
@@ -1185,14 +1185,14 @@ TEST_F(QueryTest, ConnectionEventForAnotherSocketAndAnUnexpectedEvent) {
 
 struct CloseCase {
   const char* name;
-  void (*close)(w16test::Screen&);
+  void (*close)(w16headless::Screen&);
 };
 
 const CloseCase kCloses[] = {
-    {"exit", [](w16test::Screen& s) { s.Menu(IDM_EXIT); }},
-    {"system_menu_close", [](w16test::Screen& s) { s.SystemMenu(SC_CLOSE); }},
-    {"alt_f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
-    {"close_button", [](w16test::Screen& s) { s.Close(); }},
+    {"exit", [](w16headless::Screen& s) { s.Menu(IDM_EXIT); }},
+    {"system_menu_close", [](w16headless::Screen& s) { s.SystemMenu(SC_CLOSE); }},
+    {"alt_f4", [](w16headless::Screen& s) { s.Key(VK_F4, true); }},
+    {"close_button", [](w16headless::Screen& s) { s.Close(); }},
 };
 
 class CloseTest : public QueryTest, public ::testing::WithParamInterface<CloseCase> {};
@@ -1266,10 +1266,10 @@ TEST_F(QueryTest, HostPopupStates) {
   // No host: Open is grayed even with no query.
   WriteSettings("[Pellaro]\n");
   screen().OpenMenu(0);
-  std::vector<w16test::MenuItemView> items;
+  std::vector<w16headless::MenuItemView> items;
   screen().Then([&] { items = screen().MenuItems(0); });
   screen().OpenMenu(1);
-  std::vector<w16test::MenuItemView> help;
+  std::vector<w16headless::MenuItemView> help;
   screen().Then([&] { help = screen().MenuItems(1); });
   EXPECT_EQ(Run(), 0);
   ASSERT_EQ(items.size(), 4u);
@@ -1280,7 +1280,7 @@ TEST_F(QueryTest, HostPopupStates) {
 }
 
 TEST_F(QueryTest, SystemMenuSizeAndMaximizeAreGrayedEachTime) {
-  std::vector<w16test::MenuItemView> first, second;
+  std::vector<w16headless::MenuItemView> first, second;
   screen().Then([] {
     // Something enables them between two openings.
     HMENU m = GetSystemMenu(MainWindow, FALSE);

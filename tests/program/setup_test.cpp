@@ -232,15 +232,15 @@ TEST_F(SetupTest, OpenSavesAndStartsAQueryForTheSavedHost) {
 TEST_F(ProgramTest, AboutBoxClosesWithOneEveryWay) {
   struct Way {
     const char* name;
-    void (*act)(w16test::Screen&);
+    void (*act)(w16headless::Screen&);
   };
   const Way ways[] = {
-      {"ok", [](w16test::Screen& s) { s.Click(IDOK); }},
-      {"enter", [](w16test::Screen& s) { s.Key(VK_RETURN); }},
-      {"esc", [](w16test::Screen& s) { s.Key(VK_ESCAPE); }},
-      {"alt+f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
-      {"close", [](w16test::Screen& s) {
-         s.Then([] { SendMessage(w16test::Headless().Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+      {"ok", [](w16headless::Screen& s) { s.Click(IDOK); }},
+      {"enter", [](w16headless::Screen& s) { s.Key(VK_RETURN); }},
+      {"esc", [](w16headless::Screen& s) { s.Key(VK_ESCAPE); }},
+      {"alt+f4", [](w16headless::Screen& s) { s.Key(VK_F4, true); }},
+      {"close", [](w16headless::Screen& s) {
+         s.Then([] { SendMessage(w16headless::Headless().Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); });
        }},
   };
   for (const Way& way : ways) {

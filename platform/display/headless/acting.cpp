@@ -19,15 +19,15 @@ namespace w16::headless {
 bool HeadlessDisplay::ParseScriptLine(const std::string& line, std::string* error) {
   ScriptCommand c;
   if (!ParseScript(line, &c, error)) return false;
-  w16test::Screen& s = w16test::Headless();
+  w16headless::Screen& s = w16headless::Headless();
   switch (c.verb) {
     case ScriptVerb::None: break;
     case ScriptVerb::Menu: s.Menu(static_cast<UINT>(c.a)); break;
     case ScriptVerb::SystemMenu: s.SystemMenu(static_cast<UINT>(c.a)); break;
     case ScriptVerb::Key:
-      s.KeyWith(static_cast<UINT>(c.a), (c.alt ? w16test::Screen::kAlt : 0u) |
-                                            (c.shift ? w16test::Screen::kShift : 0u) |
-                                            (c.ctrl ? w16test::Screen::kCtrl : 0u));
+      s.KeyWith(static_cast<UINT>(c.a), (c.alt ? w16headless::Screen::kAlt : 0u) |
+                                            (c.shift ? w16headless::Screen::kShift : 0u) |
+                                            (c.ctrl ? w16headless::Screen::kCtrl : 0u));
       break;
     case ScriptVerb::Click:
       if (c.has_b) s.ClickAt(c.a, c.b);
@@ -56,7 +56,7 @@ bool HeadlessDisplay::ParseScriptLine(const std::string& line, std::string* erro
 
 }  // namespace w16::headless
 
-namespace w16test {
+namespace w16headless {
 
 using w16::headless::Do;
 using w16::headless::MainOr;
@@ -228,4 +228,4 @@ void Screen::Dump() {
   }));
 }
 
-}  // namespace w16test
+}  // namespace w16headless

@@ -63,7 +63,7 @@ class HeadlessDisplay final : public Display {
   void Queue(Action a) { actions_.push_back(std::move(a)); }
   HWND Main() const { return main_; }
   const std::vector<std::string>& Captions() const { return captions_; }
-  const std::vector<w16test::BoxRecord>& Boxes() const { return boxes_; }
+  const std::vector<w16headless::BoxRecord>& Boxes() const { return boxes_; }
   bool BoxOpen() const { return !open_.empty(); }
   const std::vector<UINT>& Beeps() const { return beeps_; }
   const std::vector<std::string>& Transcript() const { return transcript_; }
@@ -84,7 +84,7 @@ class HeadlessDisplay final : public Display {
   std::deque<Action> actions_;
   std::vector<std::string> captions_;
   std::string menu_mode_ = "none";
-  std::vector<w16test::BoxRecord> boxes_;
+  std::vector<w16headless::BoxRecord> boxes_;
   std::vector<std::pair<BoxModel*, size_t>> open_;
   std::vector<UINT> beeps_;
   std::vector<std::string> transcript_;

@@ -68,7 +68,7 @@ std::string HeadlessDisplay::MenuModeText() {
 }
 
 void HeadlessDisplay::BoxOpened(BoxModel& box) {
-  w16test::BoxRecord r;
+  w16headless::BoxRecord r;
   r.owner = box.owner;
   r.title = box.title;
   r.text = box.text;

@@ -24,7 +24,7 @@ bool CursorIsWait(HCURSOR c);
 
 }  // namespace w16
 
-namespace w16test {
+namespace w16headless {
 
 using w16::headless::MainOr;
 using w16::headless::Need;
@@ -167,4 +167,4 @@ Screen& Headless() {
   return screen;
 }
 
-}  // namespace w16test
+}  // namespace w16headless
