@@ -69,6 +69,7 @@ LRESULT OnNetDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnServiceReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnHostReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void MakeHostEntry(DWORD address);
+BOOL SelectConnect();
 
 // The address walk.
 void StartAddressLookup();

@@ -104,15 +104,9 @@ void StartQuery(LPCSTR host) {
   lstrcpyn(QueryHost, host, sizeof QueryHost);
   LogReset();
 
-  if (TimerSeconds > 0) {
-    while (!SetTimer(NetWindow, QUERY_TIMER, static_cast<UINT>(TimerSeconds * 1000), nullptr)) {
-      if (MessageBox(MainWindow, "Unable to register watchdog timer!", "Clockwell",
-                     MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDCANCEL) {
-        TimerSeconds = 0;
-        FinishQuery();
-        return;
-      }
-    }
+  if (!ArmTimer(TimerSeconds)) {
+    FinishQuery();
+    return;
   }
 
   HDC dc = GetDC(MainWindow);
@@ -214,12 +208,8 @@ void FinishQuery() {
   if (CommandLineMode) SendMessage(MainWindow, WM_CLOSE, 0, 0);
 }
 
-LRESULT OnNetClose(HWND hwnd, UINT, WPARAM, LPARAM) {
-  KillTimer(hwnd, QUERY_TIMER);
-  TimerSeconds = 0;
-  CancelLookup(LookupTask);
-  LookupTask = 0;
-  CloseTimeSocket(TimeSocket);
+LRESULT OnNetClose(HWND, UINT, WPARAM, LPARAM) {
+  StopQuery();
   return 0;
 }
 

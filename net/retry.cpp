@@ -94,6 +94,8 @@ BOOL RetriesUsedUp() {
   return RetryIndex > 4;
 }
 
+// Arms the engine's timer for `seconds` (none for 0 or less), asking to retry
+// while the system has no timer to give; false when the user cancels.
 BOOL ArmTimer(INT16 seconds) {
   if (seconds > 65) seconds = 65;
   if (seconds <= 0) return TRUE;

@@ -85,15 +85,7 @@ BOOL NextAddressAfter(INT16 error) {
 static BOOL ArmTryWatchdog() {
   StopQueryTimer();
   TimerSeconds = WatchdogSeconds;
-  if (TimerSeconds <= 0) return TRUE;
-  while (!SetTimer(NetWindow, QUERY_TIMER, static_cast<UINT>(TimerSeconds * 1000), nullptr)) {
-    if (MessageBox(MainWindow, "Unable to register watchdog timer!", "Clockwell",
-                   MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDCANCEL) {
-      TimerSeconds = 0;
-      return FALSE;
-    }
-  }
-  return TRUE;
+  return ArmTimer(TimerSeconds);
 }
 
 // Binds a datagram socket to any local address and port of its family.
@@ -172,13 +164,7 @@ void TryAddress() {
   sockaddr_storage remote;
   int length = RemoteAddress(&remote);
 
-  if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-    int select_error = WSAGetLastError();
-    StopQueryTimer();
-    ShowErrorBox(static_cast<INT16>(select_error));
-    FinishQuery();
-    return;
-  }
+  if (!SelectConnect()) return;
   if (connect(TimeSocket, reinterpret_cast<const sockaddr*>(&remote), length) == SOCKET_ERROR) {
     int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) {
