@@ -52,19 +52,14 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
   }
 
   ReplyCount = 0;
-  HDC dc;
   if (AppSettings.UseTCP) {
-    dc = GetDC(MainWindow);
-    LogPrint(dc, -1, 0, "[%s]", QueryHost);
-    ReleaseDC(MainWindow, dc);
+    LogQueryLine("[%s]", QueryHost);
     QueryState = QS_TCPWAIT;
     return 0;
   }
 
   QueryState = QS_UDPWAIT;
-  dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, AppSettings.UseNTP ? "sending NTP request" : "sending UDP datagram");
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("%s", AppSettings.UseNTP ? "sending NTP request" : "sending UDP datagram");
   KillTimer(hwnd, QUERY_TIMER);
   ResetRetries();
   if (!SendTimeRequest(TimeSocket)) {

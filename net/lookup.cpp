@@ -119,9 +119,7 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   char* to = reinterpret_cast<char*>(&remote.sin_addr);
   for (int i = 0; i < 4; ++i) to[i] = first[i];
 
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "Trying %s...", QueryHost);
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("Trying %s...", QueryHost);
 
   QueryState = QS_CONNECT;
   if (!SelectConnect()) return 0;

@@ -188,6 +188,12 @@ void CloseTimeSocket(SOCKET s) {
   TimeSocket = INVALID_SOCKET;
 }
 
+void LogQueryLine(LPCSTR format, LPCSTR text) {
+  HDC dc = GetDC(MainWindow);
+  LogPrint(dc, -1, 0, format, text);
+  ReleaseDC(MainWindow, dc);
+}
+
 void FinishQuery() {
   StopQuery();
   if (!IsWindow(MainWindow)) return;  // a second end after a command-line close

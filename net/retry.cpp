@@ -43,9 +43,7 @@ LRESULT OnQueryTimer(HWND hwnd, UINT, WPARAM, LPARAM) {
         TimedOut();
         break;
       }
-      HDC dc = GetDC(MainWindow);
-      LogPrint(dc, -1, 0, AppSettings.UseNTP ? "re-sending NTP request" : "re-sending UDP datagram");
-      ReleaseDC(MainWindow, dc);
+      LogQueryLine("%s", AppSettings.UseNTP ? "re-sending NTP request" : "re-sending UDP datagram");
       if (!SendTimeRequest(TimeSocket)) {
         ReportError(IDS_NOSEND, static_cast<INT16>(WSAGetLastError()));
         FinishQuery();

@@ -72,9 +72,7 @@ static BOOL AnotherMayAnswer(INT16 error) {
 // logs the error, closes the try's socket and starts the next try.
 BOOL NextAddressAfter(INT16 error) {
   if (!AddressWalk || !CurrentAddress || !CurrentAddress->ai_next || !AnotherMayAnswer(error)) return FALSE;
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "%s", LoadMessageText(error));
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("%s", LoadMessageText(error));
   if (TimeSocket != INVALID_SOCKET) CloseTimeSocket(TimeSocket);
   CurrentAddress = CurrentAddress->ai_next;
   TryAddress();
@@ -141,9 +139,7 @@ void TryAddress() {
   if (getnameinfo(CurrentAddress->ai_addr, static_cast<int>(CurrentAddress->ai_addrlen), text, sizeof text, nullptr,
                   0, NI_NUMERICHOST) != 0)
     lstrcpyn(text, QueryHost, sizeof text);
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "Trying %s...", text);
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("Trying %s...", text);
   QueryState = QS_CONNECT;
   if (!ArmTryWatchdog()) {
     FinishQuery();
