@@ -1,62 +1,20 @@
 // The headless display forgetting what it has recorded, as a long run does:
 // what was seen goes, a box still open keeps its record and gets its answer.
-#include <gtest/gtest.h>
-
 #include <cstddef>
 
+#include "headless_window.h"
 #include "w16api.h"
-#include "w16headless.h"
-#include "w16test.h"
 
 namespace {
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A main window with a caption on the headless display, and its loop.
-class ForgetRecordsTest : public ::testing::Test {
+class ForgetRecordsTest : public headless_window::MainWindowTest {
  protected:
-  void SetUp() override {
-    w16test::ResetPlatform();
-    w16headless::Headless();
-    w16test::UseSimulatedClock(1700000000);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.lpszClassName = "RecordsMain";
-    ASSERT_NE(RegisterClass(&wc), 0);
-    main_ = CreateWindow("RecordsMain", "Clockwell", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
-    ASSERT_NE(main_, 0);
-    ShowWindow(main_, SW_SHOW);
-  }
-  void TearDown() override { w16test::ResetPlatform(); }
-
-  w16headless::Screen& screen() { return w16headless::Headless(); }
-
-  // Runs the loop until the window is gone (the display closes it when the
-  // actions are over); the quit message's code.
-  int Run() {
-    MSG m;
-    for (int guard = 0; guard < 100000; ++guard) {
-      if (!GetMessage(&m, 0, 0, 0)) return static_cast<int>(m.wParam);
-      DispatchMessage(&m);
-    }
-    ADD_FAILURE() << "the loop did not end";
-    return -1;
-  }
-
   // What a failure's report does: a new caption, a beep and its box.
   void ReportFailure() {
     SetWindowText(main_, "Clockwell - seen");
     MessageBeep(MB_ICONHAND);
     MessageBox(main_, "Cannot connect to remote server!", "Clockwell", MB_OK | MB_ICONHAND);
   }
-
-  HWND main_ = 0;
 };
 
 TEST_F(ForgetRecordsTest, ForgetsWhatWasSeenButNotTheOpenBox) {
