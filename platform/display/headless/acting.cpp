@@ -15,7 +15,7 @@
 
 namespace w16::headless {
 
-// Script lines: the same actions as the test API, one a line.
+// Script lines: the same actions as the screen's API, one a line.
 bool HeadlessDisplay::ParseScriptLine(const std::string& line, std::string* error) {
   ScriptCommand c;
   if (!ParseScript(line, &c, error)) return false;

@@ -19,6 +19,8 @@
 
 namespace w16::headless {
 
+// One thing the person at the screen does: a step (Do), answering the next
+// box, letting time pass, or waiting until a condition holds.
 struct Action {
   enum Kind { Do, Answer, Wait, Until } kind = Do;
   std::function<void()> fn;
