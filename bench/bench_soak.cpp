@@ -113,7 +113,7 @@ struct Soak {
   }
 
   void Next() {
-    auto& screen = w16test::Headless();
+    auto& screen = w16headless::Headless();
     if (done == options.queries) {
       screen.Close();
       return;
@@ -135,7 +135,7 @@ struct Soak {
     Check();
     // The display's records of what a person saw are the test's memory, not
     // the program's.
-    w16test::Headless().ForgetRecords();
+    w16headless::Headless().ForgetRecords();
     ++done;
     if (done % options.block == 0) EndBlock();
     Next();
@@ -143,7 +143,7 @@ struct Soak {
 
   // The report must be the last line of the log, and no box may have come.
   void Check() {
-    auto& screen = w16test::Headless();
+    auto& screen = w16headless::Headless();
     auto rows = screen.Rows();
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     bool ok = !rows.empty() && rows.back().rfind("The difference is ", 0) == 0 && screen.Boxes().empty();
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   setenv("TZ", "GMT0", 1);
   std::ofstream(profile + "/VESKORN.INI") << "[Pellaro]\nTimeServer=127.0.0.1\nUseTCP=1\nUDPTimeout=1\n";
 
-  w16test::Headless();
+  w16headless::Headless();
   w16test::UseSimulatedClock(1700000000);
   w16::InstallResources(ProgramResources(), ProgramResourceCount());
 
@@ -251,10 +251,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(profile, ec);
 
-  bool ran = soak.done == options.queries && code == 0 && !w16test::Headless().Stuck();
+  bool ran = soak.done == options.queries && code == 0 && !w16headless::Headless().Stuck();
   std::printf("\n");
   if (!ran) std::printf("run: ended after %ld queries, exit code %d%s\n", soak.done, code,
-                        w16test::Headless().Stuck() ? ", stuck" : "");
+                        w16headless::Headless().Stuck() ? ", stuck" : "");
   if (soak.failed) std::printf("failed queries: %ld (first: %s)\n", soak.failed, soak.first_failure.c_str());
   if (soak.blocks.size() < 2) return ran && !soak.failed ? 0 : 1;
 

@@ -62,7 +62,7 @@ struct World {
     std::fprintf(f, "time %u/tcp\ntime %u/udp\n", server->tcp_port(), server->udp_port());
     std::fclose(f);
     setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseRealClock();
     WNDCLASS wc{};
     wc.lpfnWndProc = Proc;

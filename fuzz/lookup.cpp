@@ -37,7 +37,7 @@ std::string FilePath(bool host) { return ScratchDir() + (host ? "/hosts" : "/ser
 
 void FreshPlatform(bool host, const std::string& file_text) {
   w16test::ResetPlatform();
-  w16test::Headless();
+  w16headless::Headless();
   w16test::UseSimulatedClock(kClockStart);
   WNDCLASS wc{};
   wc.lpfnWndProc = ReplyProc;

@@ -54,7 +54,7 @@ struct Query {
   // What the query left: the log, the boxes and clock sets that came while
   // it ran, and what was still open when it ended.
   std::vector<std::string> log;
-  std::vector<w16test::BoxRecord> boxes;
+  std::vector<w16headless::BoxRecord> boxes;
   std::vector<int64_t> sets;
   int64_t start = 0;    // the calendar when it began
   int64_t elapsed = 0;  // how long it took on the simulated clock, if no set hides it
@@ -87,7 +87,7 @@ void RunQueries(const Mode& m, std::vector<Query>& queries) {
   // A fresh platform and program, as a new process would have.
   w16test::ResetPlatform();
   harness::ResetProgramState();
-  w16test::Screen& screen = w16test::Headless();
+  w16headless::Screen& screen = w16headless::Headless();
   w16test::UseSimulatedClock(kClockStart);
   w16::InstallResources(ProgramResources(), ProgramResourceCount());
 

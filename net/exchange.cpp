@@ -13,10 +13,19 @@
 static BYTE ReplyBytes[4];
 static INT16 ReplyCount;
 
-static void LogLine(LPCSTR format, int value) {
+// A line of the log about a notification that should not have come.
+static void LogUnexpectedEvent(LPCSTR format, int value) {
   HDC dc = GetDC(MainWindow);
   LogPrint(dc, -1, 0, format, value);
   ReleaseDC(MainWindow, dc);
+}
+
+// A selection of notifications that failed ends the query with its error's
+// box.
+static void SelectFailed() {
+  QueryState = QS_FAILED;
+  ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
+  FinishQuery();
 }
 
 LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
@@ -32,32 +41,25 @@ LRESULT OnConnectEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   WORD event = WSAGETSELECTEVENT(lParam);
-  if (event != FD_CONNECT) LogLine("Huh... Expected a FD_CONNECT (%d)", event);
+  if (event != FD_CONNECT) LogUnexpectedEvent("Huh... Expected a FD_CONNECT (%d)", event);
   if (wParam != TimeSocket) {
     ReportError(IDS_BROKENWINSOCK, 10000);
     return 0;
   }
   if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_DATA, FD_READ | FD_CLOSE) == SOCKET_ERROR) {
-    QueryState = QS_FAILED;
-    ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
-    FinishQuery();
+    SelectFailed();
     return 0;
   }
 
   ReplyCount = 0;
-  HDC dc;
   if (AppSettings.UseTCP) {
-    dc = GetDC(MainWindow);
-    LogPrint(dc, -1, 0, "[%s]", QueryHost);
-    ReleaseDC(MainWindow, dc);
+    LogQueryLine("[%s]", QueryHost);
     QueryState = QS_TCPWAIT;
     return 0;
   }
 
   QueryState = QS_UDPWAIT;
-  dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, AppSettings.UseNTP ? "sending NTP request" : "sending UDP datagram");
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("%s", AppSettings.UseNTP ? "sending NTP request" : "sending UDP datagram");
   KillTimer(hwnd, QUERY_TIMER);
   ResetRetries();
   if (!SendTimeRequest(TimeSocket)) {
@@ -76,7 +78,8 @@ BOOL SendTimeRequest(SOCKET s) {
   return send(s, request, 1, 0) == 1;
 }
 
-// Selects the reply's notifications again; false after reporting a failure.
+// Selects the reply's notifications again; false when that fails, which the
+// caller reports.
 static BOOL SelectData(SOCKET s) { return WSAAsyncSelect(s, NetWindow, WM_NET_DATA, FD_READ | FD_CLOSE) != SOCKET_ERROR; }
 
 LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
@@ -95,9 +98,7 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
   if (event == FD_READ) {
     if (AppSettings.UseNTP) return OnNtpRead(hwnd);
     if (WSAAsyncSelect(TimeSocket, hwnd, WM_NET_DATA, FD_CLOSE) == SOCKET_ERROR) {
-      QueryState = QS_FAILED;
-      ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
-      FinishQuery();
+      SelectFailed();
       return 0;
     }
     // A further read after the reply is read and dropped.
@@ -136,11 +137,7 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
       if (QueryState == QS_TCPWAIT && count > 0 && ReplyCount < 4) {
         // Part of the time: the rest comes in later reads, or the peer's
         // close ends the reply short. The watchdog still runs.
-        if (!SelectData(TimeSocket)) {
-          QueryState = QS_FAILED;
-          ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
-          FinishQuery();
-        }
+        if (!SelectData(TimeSocket)) SelectFailed();
         return 0;
       }
       QueryState = QS_RECEIVED;
@@ -151,19 +148,14 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
       TimeValue = TimeReceived ? ntohl(network) : 0;
     }
     if (!SelectData(TimeSocket)) {
-      QueryState = QS_FAILED;
-      ShowErrorBox(static_cast<INT16>(WSAGetLastError()));
-      FinishQuery();
+      SelectFailed();
       return 0;
     }
     PostMessage(NetWindow, WM_NET_DATA, TimeSocket, FD_CLOSE);
     return 0;
   }
   if (event == FD_CLOSE) {
-    if (TimerSeconds != 0) {
-      TimerSeconds = 0;
-      KillTimer(hwnd, QUERY_TIMER);
-    }
+    StopQueryTimer();
     if (QueryState == QS_CLOSING) return 0;
     CloseTimeSocket(TimeSocket);
     if (AppSettings.UseNTP)
@@ -176,6 +168,6 @@ LRESULT OnDataEvent(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     FinishQuery();
     return 0;
   }
-  LogLine("Huh... Expected a FD_CONNECT | FD_CLOSE (%d)", event);
+  LogUnexpectedEvent("Huh... Expected a FD_CONNECT | FD_CLOSE (%d)", event);
   return 0;
 }

@@ -29,6 +29,17 @@ static void LookupFailed() {
   LookupTask = 0;
 }
 
+// Selects the connection event on the time socket; when that fails, the
+// query ends with the error's box and false is returned.
+BOOL SelectConnect() {
+  if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) != SOCKET_ERROR) return TRUE;
+  int select_error = WSAGetLastError();
+  StopQueryTimer();
+  ShowErrorBox(static_cast<INT16>(select_error));
+  FinishQuery();
+  return FALSE;
+}
+
 LRESULT OnServiceReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   if (wParam != LookupTask) return 0;
   INT16 error = static_cast<INT16>(WSAGETASYNCERROR(lParam));
@@ -108,28 +119,14 @@ LRESULT OnHostReply(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   char* to = reinterpret_cast<char*>(&remote.sin_addr);
   for (int i = 0; i < 4; ++i) to[i] = first[i];
 
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "Trying %s...", QueryHost);
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("Trying %s...", QueryHost);
 
   QueryState = QS_CONNECT;
-  if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-    int select_error = WSAGetLastError();
-    StopQueryTimer();
-    ShowErrorBox(static_cast<INT16>(select_error));
-    FinishQuery();
-    return 0;
-  }
+  if (!SelectConnect()) return 0;
   if (connect(TimeSocket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == SOCKET_ERROR) {
     int error = WSAGetLastError();
     if (error == WSAEWOULDBLOCK) {
-      if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-        int select_error = WSAGetLastError();
-        StopQueryTimer();
-        ShowErrorBox(static_cast<INT16>(select_error));
-        FinishQuery();
-        return 0;
-      }
+      if (!SelectConnect()) return 0;
     } else {
       QueryState = QS_FAILED;
       closesocket(TimeSocket);

@@ -62,6 +62,8 @@ void StopQueryTimer();
 void CancelLookup(HANDLE task);
 void CloseTimeSocket(SOCKET s);
 void FinishQuery();
+// A line of the query's log: `format` with one string in it.
+void LogQueryLine(LPCSTR format, LPCSTR text);
 LRESULT OnNetClose(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnNetDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -69,6 +71,7 @@ LRESULT OnNetDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnServiceReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT OnHostReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void MakeHostEntry(DWORD address);
+BOOL SelectConnect();
 
 // The address walk.
 void StartAddressLookup();

@@ -104,15 +104,9 @@ void StartQuery(LPCSTR host) {
   lstrcpyn(QueryHost, host, sizeof QueryHost);
   LogReset();
 
-  if (TimerSeconds > 0) {
-    while (!SetTimer(NetWindow, QUERY_TIMER, static_cast<UINT>(TimerSeconds * 1000), nullptr)) {
-      if (MessageBox(MainWindow, "Unable to register watchdog timer!", "Clockwell",
-                     MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDCANCEL) {
-        TimerSeconds = 0;
-        FinishQuery();
-        return;
-      }
-    }
+  if (!ArmTimer(TimerSeconds)) {
+    FinishQuery();
+    return;
   }
 
   HDC dc = GetDC(MainWindow);
@@ -194,6 +188,12 @@ void CloseTimeSocket(SOCKET s) {
   TimeSocket = INVALID_SOCKET;
 }
 
+void LogQueryLine(LPCSTR format, LPCSTR text) {
+  HDC dc = GetDC(MainWindow);
+  LogPrint(dc, -1, 0, format, text);
+  ReleaseDC(MainWindow, dc);
+}
+
 void FinishQuery() {
   StopQuery();
   if (!IsWindow(MainWindow)) return;  // a second end after a command-line close
@@ -214,12 +214,8 @@ void FinishQuery() {
   if (CommandLineMode) SendMessage(MainWindow, WM_CLOSE, 0, 0);
 }
 
-LRESULT OnNetClose(HWND hwnd, UINT, WPARAM, LPARAM) {
-  KillTimer(hwnd, QUERY_TIMER);
-  TimerSeconds = 0;
-  CancelLookup(LookupTask);
-  LookupTask = 0;
-  CloseTimeSocket(TimeSocket);
+LRESULT OnNetClose(HWND, UINT, WPARAM, LPARAM) {
+  StopQuery();
   return 0;
 }
 

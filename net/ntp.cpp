@@ -113,12 +113,6 @@ BOOL NtpSendRequest(SOCKET s) {
   return send(s, reinterpret_cast<const char*>(request), NTP_PACKET_SIZE, 0) == NTP_PACKET_SIZE;
 }
 
-static void LogText(LPCSTR text) {
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "%s", text);
-  ReleaseDC(MainWindow, dc);
-}
-
 // The four letters of a code, each unprintable byte shown as '?'.
 static void CodeText(const BYTE code[4], LPSTR out) {
   for (int i = 0; i < 4; ++i) out[i] = (code[i] >= 0x20 && code[i] < 0x7F) ? static_cast<char>(code[i]) : '?';
@@ -164,7 +158,7 @@ static void ReportUnsound(INT16 verdict, const NTPREPLY* r) {
       lstrcpyn(text, LoadMessageText(IDS_NTPUNSYNCED), sizeof text);
       break;
   }
-  LogText(text);
+  LogQueryLine("%s", text);
   MessageBeep(icon);
   MessageBox(MainWindow, text, "Clockwell", MB_OK | icon);
 }
@@ -193,7 +187,7 @@ LRESULT OnNtpRead(HWND) {
   NTPREPLY r;
   INT16 verdict = NtpCheckReply(reply, count, SentStamp, &r);
   if (verdict == NTP_STRAY) {
-    if (!StrayLogged) LogText(LoadMessageText(IDS_NTPSTRAY));
+    if (!StrayLogged) LogQueryLine("%s", LoadMessageText(IDS_NTPSTRAY));
     StrayLogged = TRUE;
     return 0;
   }

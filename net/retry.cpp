@@ -43,9 +43,7 @@ LRESULT OnQueryTimer(HWND hwnd, UINT, WPARAM, LPARAM) {
         TimedOut();
         break;
       }
-      HDC dc = GetDC(MainWindow);
-      LogPrint(dc, -1, 0, AppSettings.UseNTP ? "re-sending NTP request" : "re-sending UDP datagram");
-      ReleaseDC(MainWindow, dc);
+      LogQueryLine("%s", AppSettings.UseNTP ? "re-sending NTP request" : "re-sending UDP datagram");
       if (!SendTimeRequest(TimeSocket)) {
         ReportError(IDS_NOSEND, static_cast<INT16>(WSAGetLastError()));
         FinishQuery();
@@ -94,6 +92,8 @@ BOOL RetriesUsedUp() {
   return RetryIndex > 4;
 }
 
+// Arms the engine's timer for `seconds` (none for 0 or less), asking to retry
+// while the system has no timer to give; false when the user cancels.
 BOOL ArmTimer(INT16 seconds) {
   if (seconds > 65) seconds = 65;
   if (seconds <= 0) return TRUE;

@@ -72,9 +72,7 @@ static BOOL AnotherMayAnswer(INT16 error) {
 // logs the error, closes the try's socket and starts the next try.
 BOOL NextAddressAfter(INT16 error) {
   if (!AddressWalk || !CurrentAddress || !CurrentAddress->ai_next || !AnotherMayAnswer(error)) return FALSE;
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "%s", LoadMessageText(error));
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("%s", LoadMessageText(error));
   if (TimeSocket != INVALID_SOCKET) CloseTimeSocket(TimeSocket);
   CurrentAddress = CurrentAddress->ai_next;
   TryAddress();
@@ -85,15 +83,7 @@ BOOL NextAddressAfter(INT16 error) {
 static BOOL ArmTryWatchdog() {
   StopQueryTimer();
   TimerSeconds = WatchdogSeconds;
-  if (TimerSeconds <= 0) return TRUE;
-  while (!SetTimer(NetWindow, QUERY_TIMER, static_cast<UINT>(TimerSeconds * 1000), nullptr)) {
-    if (MessageBox(MainWindow, "Unable to register watchdog timer!", "Clockwell",
-                   MB_ICONEXCLAMATION | MB_RETRYCANCEL) == IDCANCEL) {
-      TimerSeconds = 0;
-      return FALSE;
-    }
-  }
-  return TRUE;
+  return ArmTimer(TimerSeconds);
 }
 
 // Binds a datagram socket to any local address and port of its family.
@@ -149,9 +139,7 @@ void TryAddress() {
   if (getnameinfo(CurrentAddress->ai_addr, static_cast<int>(CurrentAddress->ai_addrlen), text, sizeof text, nullptr,
                   0, NI_NUMERICHOST) != 0)
     lstrcpyn(text, QueryHost, sizeof text);
-  HDC dc = GetDC(MainWindow);
-  LogPrint(dc, -1, 0, "Trying %s...", text);
-  ReleaseDC(MainWindow, dc);
+  LogQueryLine("Trying %s...", text);
   QueryState = QS_CONNECT;
   if (!ArmTryWatchdog()) {
     FinishQuery();
@@ -172,13 +160,7 @@ void TryAddress() {
   sockaddr_storage remote;
   int length = RemoteAddress(&remote);
 
-  if (WSAAsyncSelect(TimeSocket, NetWindow, WM_NET_CONNECT, FD_CONNECT) == SOCKET_ERROR) {
-    int select_error = WSAGetLastError();
-    StopQueryTimer();
-    ShowErrorBox(static_cast<INT16>(select_error));
-    FinishQuery();
-    return;
-  }
+  if (!SelectConnect()) return;
   if (connect(TimeSocket, reinterpret_cast<const sockaddr*>(&remote), length) == SOCKET_ERROR) {
     int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) {

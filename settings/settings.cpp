@@ -2,13 +2,16 @@
 // interactive mode only.
 #include "settings/settings.h"
 
-APPSETTINGS AppSettings = {"", "", 1, 0, 192, 3, 0, 0};
+APPSETTINGS AppSettings = {"", "", DEFAULT_USE_TCP, 0, DEFAULT_UDP_TIMEOUT, DEFAULT_UDP_RETRY, 0, 0};
 
 INT16 ReadStartupSettings() {
   INT16 tcp_timeout = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "TCPTimeout", 30, SETTINGS_FILE));
-  AppSettings.UdpTimeout = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPTimeout", 192, SETTINGS_FILE));
-  AppSettings.UdpRetry = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPRetry", 3, SETTINGS_FILE));
-  AppSettings.UseTCP = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseTCP", 1, SETTINGS_FILE));
+  AppSettings.UdpTimeout =
+      static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPTimeout", DEFAULT_UDP_TIMEOUT, SETTINGS_FILE));
+  AppSettings.UdpRetry =
+      static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UDPRetry", DEFAULT_UDP_RETRY, SETTINGS_FILE));
+  AppSettings.UseTCP =
+      static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseTCP", DEFAULT_USE_TCP, SETTINGS_FILE));
   AppSettings.UseNTP = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseNTP", 0, SETTINGS_FILE));
   AppSettings.AddressFamily =
       static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "AddressFamily", 0, SETTINGS_FILE));

@@ -6,6 +6,12 @@
 #define SETTINGS_FILE "VESKORN.INI"
 #define SETTINGS_SECTION "Pellaro"
 
+// What a setting is when the settings file does not give it (or, in the
+// Setup dialog, when its field holds no number).
+#define DEFAULT_USE_TCP 1
+#define DEFAULT_UDP_TIMEOUT 192
+#define DEFAULT_UDP_RETRY 3
+
 struct APPSETTINGS {
   char HostName[65];
   char CorrectionText[41];

@@ -55,7 +55,8 @@ static void InitSetup(HWND dlg) {
   SetDlgItemText(dlg, IDC_CORRECTION, AppSettings.CorrectionText);
   SetDlgItemInt(dlg, IDC_UDPRETRY, static_cast<UINT>(AppSettings.UdpRetry), FALSE);
   SetDlgItemInt(dlg, IDC_UDPTIMEOUT, static_cast<UINT>(AppSettings.UdpTimeout), FALSE);
-  AppSettings.UseTCP = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseTCP", 1, SETTINGS_FILE));
+  AppSettings.UseTCP =
+      static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UseTCP", DEFAULT_USE_TCP, SETTINGS_FILE));
   CheckDlgButton(dlg, IDC_USETCP, AppSettings.UseTCP ? 1 : 0);
   AppSettings.UpdateSysTime =
       static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "UpdateSysTime", 0, SETTINGS_FILE));
@@ -76,15 +77,15 @@ static void SaveSetup(HWND dlg) {
   if (translated) {
     AppSettings.UdpTimeout = static_cast<INT16>(value);
   } else {
-    AppSettings.UdpTimeout = 192;
-    SetDlgItemInt(dlg, IDC_UDPTIMEOUT, 192, FALSE);
+    AppSettings.UdpTimeout = DEFAULT_UDP_TIMEOUT;
+    SetDlgItemInt(dlg, IDC_UDPTIMEOUT, DEFAULT_UDP_TIMEOUT, FALSE);
   }
   value = GetDlgItemInt(dlg, IDC_UDPRETRY, &translated, FALSE);
   if (translated) {
     AppSettings.UdpRetry = static_cast<INT16>(value);
   } else {
-    AppSettings.UdpRetry = 3;
-    SetDlgItemInt(dlg, IDC_UDPRETRY, 3, FALSE);
+    AppSettings.UdpRetry = DEFAULT_UDP_RETRY;
+    SetDlgItemInt(dlg, IDC_UDPRETRY, DEFAULT_UDP_RETRY, FALSE);
   }
   AppSettings.UseTCP = static_cast<INT16>(IsDlgButtonChecked(dlg, IDC_USETCP));
   WritePrivateProfileString(SETTINGS_SECTION, "UseTCP", AppSettings.UseTCP ? "1" : "0", SETTINGS_FILE);

@@ -35,11 +35,11 @@ static const FRAMEROW FrameCommandTable[] = {
     {IDM_EXIT, ExitCommand},
     {IDM_ABOUT, AboutCommand},
     {IDM_HELPINDEX, HelpIndexCommand},
-    {10, HistorySelect},
-    {11, HistorySelect},
-    {12, HistorySelect},
-    {13, HistorySelect},
-    {14, HistorySelect},
+    {IDM_HISTORY1, HistorySelect},
+    {IDM_HISTORY1 + 1, HistorySelect},
+    {IDM_HISTORY1 + 2, HistorySelect},
+    {IDM_HISTORY1 + 3, HistorySelect},
+    {IDM_HISTORY5, HistorySelect},
 };
 
 LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,5 +1,6 @@
-// The headless display as a test sees it: a person at a screen who acts
-// when the program waits, and sees what a person would see.
+// The headless display's screen: a person at a screen who acts when the
+// program waits (queued by a test, or read from a script file), and sees
+// what a person would see.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "w16types.h"
 
-namespace w16test {
+namespace w16headless {
 
 struct BoxRecord {
   HWND owner = 0;
@@ -133,4 +134,4 @@ class Screen {
 // its records and actions) and returns its screen.
 Screen& Headless();
 
-}  // namespace w16test
+}  // namespace w16headless

@@ -12,7 +12,7 @@
 #include "case_name.h"
 #include "clock/clock.h"
 #include "display/display.h"
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 #include "w16api.h"
 #include "w16headless.h"
 #include "w16test.h"
@@ -177,7 +177,7 @@ class LoopJumpTest : public ::testing::TestWithParam<JumpCase> {
  protected:
   void TearDown() override {
     w16test::ResetPlatform();
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseSimulatedClock(1700000000);
     w16test::ResetPlatform();
   }
@@ -188,7 +188,7 @@ TEST_P(LoopJumpTest, TimerOfAMinute) {
   const JumpCase& c = GetParam();
   w16test::ResetPlatform();
   std::vector<int> waits;
-  if (c.headless) w16test::Headless();
+  if (c.headless) w16headless::Headless();
   else w16::InstallDisplay(std::make_unique<ProbeDisplay>(&waits));
   if (c.follows_real_time) w16::InstallClock(w16::SimulatedClock::FollowingRealTime(1700000000000, c.jumps));
   else w16test::UseSimulatedClock(1700000000);

@@ -63,7 +63,7 @@ class GdiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w16test::ResetPlatform();
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseSimulatedClock(1700000000);
     g_log.clear();
     g_paint_rects.clear();
@@ -97,7 +97,7 @@ class GdiTest : public ::testing::Test {
   }
 
   std::vector<std::string> Rows() {
-    auto rows = w16test::Headless().Rows(hwnd);
+    auto rows = w16headless::Headless().Rows(hwnd);
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }

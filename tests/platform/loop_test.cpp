@@ -51,7 +51,7 @@ class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w16test::ResetPlatform();
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseSimulatedClock(1700000000);
     g_log.clear();
     g_box_answer = -1;
@@ -103,8 +103,8 @@ TEST_F(LoopTest, TimersFireOnTheSimulatedClockInOrder) {
 TEST_F(LoopTest, NestedBoxLoopKeepsDispatchingTimers) {
   SetTimer(hwnd, 5, 2000, nullptr);
   PostMessage(hwnd, WM_USER + 1, 0, 0);
-  w16test::Headless().Wait(5000);  // while the box is up, time passes
-  w16test::Headless().Answer(IDCANCEL);
+  w16headless::Headless().Wait(5000);  // while the box is up, time passes
+  w16headless::Headless().Answer(IDCANCEL);
   Pump(5);
   ASSERT_GE(g_log.size(), 5u);
   EXPECT_EQ(g_log[0], "box");
@@ -117,12 +117,12 @@ TEST_F(LoopTest, NestedBoxLoopKeepsDispatchingTimers) {
 
 TEST_F(LoopTest, InputToTheOwnerIsBlockedWhileItsBoxIsUp) {
   PostMessage(hwnd, WM_USER + 1, 0, 0);
-  w16test::Headless().Then([&] {
-    EXPECT_TRUE(w16test::Headless().BoxOpen());
+  w16headless::Headless().Then([&] {
+    EXPECT_TRUE(w16headless::Headless().BoxOpen());
     EXPECT_FALSE(IsWindowEnabled(hwnd));
   });
-  w16test::Headless().Close();  // ignored: the owner is disabled
-  w16test::Headless().Answer(IDOK);
+  w16headless::Headless().Close();  // ignored: the owner is disabled
+  w16headless::Headless().Answer(IDOK);
   Pump(2);
   EXPECT_EQ(g_box_answer, IDOK);
   EXPECT_TRUE(IsWindow(hwnd));
@@ -130,7 +130,7 @@ TEST_F(LoopTest, InputToTheOwnerIsBlockedWhileItsBoxIsUp) {
 
 TEST_F(LoopTest, DestroyingTheOwnerEndsItsBox) {
   PostMessage(hwnd, WM_USER + 1, 0, 0);
-  w16test::Headless().Then([&] { DestroyWindow(hwnd); });
+  w16headless::Headless().Then([&] { DestroyWindow(hwnd); });
   Pump(3);
   EXPECT_EQ(g_log, (std::vector<std::string>{"box", "destroy", "box done"}));
   EXPECT_EQ(g_box_answer, IDCANCEL) << "a box nobody can answer any more takes Cancel";

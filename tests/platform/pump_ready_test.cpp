@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 #include "user/internal.h"
 #include "user/loop.h"
 #include "w16api.h"
@@ -44,7 +44,7 @@ class PumpReadyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w16test::ResetPlatform();
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseSimulatedClock(1700000000);
     g_seen.clear();
     WNDCLASS wc{};
@@ -169,7 +169,7 @@ TEST_F(PumpReadyTest, AQuitLeftByTheModalLoopEndsTheWaitingLoop) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{"quit"}));
   for (int t : d->timeouts) EXPECT_GE(t, 0) << "the loop went to wait without limit with a quit pending";
   w16::InstallDisplay(nullptr);
-  w16test::Headless();
+  w16headless::Headless();
 }
 
 }  // namespace

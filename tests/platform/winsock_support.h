@@ -95,7 +95,7 @@ class SocketTest : public ::testing::Test {
     unsetenv("CLOCKWELL_SERVICES");
     unsetenv("CLOCKWELL_HOSTS");
     w16test::ResetPlatform();
-    w16test::Headless();
+    w16headless::Headless();
     w16test::UseSimulatedClock(1700000000);
     g_notes.clear();
     g_timers.clear();

@@ -49,7 +49,7 @@ void ResetProgramState() {
 void ProgramTest::Restart() {
   w16test::ResetPlatform();
   ResetProgramState();
-  w16test::Headless();
+  w16headless::Headless();
   w16test::UseSimulatedClock(1700000000);
   w16::InstallResources(ProgramResources(), ProgramResourceCount());
 }

@@ -21,7 +21,7 @@ class ProgramTest : public ::testing::Test {
   void Restart();
   // Runs WinMain with this command line; returns its exit code.
   int Run(const std::string& command_line = "");
-  w16test::Screen& screen() { return w16test::Headless(); }
+  w16headless::Screen& screen() { return w16headless::Headless(); }
   const std::string& profile_dir() const { return profile_dir_; }
   // The settings file's text ("" when there is none), and writing it.
   std::string ReadSettings() const;

@@ -14,7 +14,7 @@ using harness::ProgramTest;
 
 // The Host popup below its four fixed items: "-" for a separator, else the
 // item's text and id.
-std::vector<std::string> HistoryItems(w16test::Screen& s) {
+std::vector<std::string> HistoryItems(w16headless::Screen& s) {
   std::vector<std::string> out;
   auto items = s.MenuItems(0);
   for (size_t i = 4; i < items.size(); ++i)

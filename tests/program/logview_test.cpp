@@ -144,7 +144,7 @@ TEST_P(LogViewScroll, MovesWithinTheLog) {
       const Step& st = c.steps[i];
       SCOPED_TRACE("step " + std::to_string(i));
       EXPECT_EQ(LogView.topIndex, st.top);
-      w16test::ScrollView bar = screen().ScrollBar();
+      w16headless::ScrollView bar = screen().ScrollBar();
       EXPECT_EQ(bar.min, 0);
       EXPECT_EQ(bar.max, st.max);
       if (st.kind != Step::TamperPos) {

@@ -14,7 +14,7 @@
 namespace {
 
 using harness::ProgramTest;
-using w16test::MenuModeView;
+using w16headless::MenuModeView;
 
 struct Stroke {
   UINT vk;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Strokes, MenuKeysTest, ::testing::ValuesIn(kCases),
 // never scrolls the log, and the popup's program hook ran before it showed.
 TEST_F(MenuKeysTest, MenuModeTakesTheKeysAndPreparesThePopup) {
   WriteSettings("[Pellaro]\nTimeServer=\n");
-  std::vector<w16test::MenuItemView> host;
+  std::vector<w16headless::MenuItemView> host;
   screen().Key('O', true);
   screen().Then([&] { host = screen().MenuItems(0); });
   screen().Key(VK_ESCAPE);

@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "log/log.h"
 #include "net/net.h"
+#include "query_fixture.h"
 #include "rfc868fixture.h"
 #include "settings/settings.h"
 #include "shell/history.h"
@@ -25,14 +26,11 @@
 
 namespace {
 
+using queryfixture::kClockStart;
+using queryfixture::kServerTime;
+using queryfixture::kServerValue;
+using queryfixture::QueryTest;
 using w16test::Op;
-
-// The server's fixed answer: 1700000000 (Tue Nov 14 22:13:20 2023 UTC) less
-// 90 seconds, so the simulated clock, which starts at 1700000000, is 90
-// seconds ahead of it.
-constexpr int64_t kClockStart = 1700000000;
-constexpr uint32_t kServerValue = static_cast<uint32_t>(kClockStart - 90 + 2208988800LL);
-const char* const kServerTime = "Tue Nov 14 22:11:50 2023 GMT";
 
 int OpenDescriptors() {
   int n = 0;
@@ -43,61 +41,6 @@ int OpenDescriptors() {
   return n;
 }
 
-class QueryTest : public harness::ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    old_tz_ = getenv("TZ") ? getenv("TZ") : "";
-    had_tz_ = getenv("TZ") != nullptr;
-    setenv("TZ", "GMT0", 1);
-  }
-  void TearDown() override {
-    server_.reset();
-    unsetenv("CLOCKWELL_SERVICES");
-    unsetenv("CLOCKWELL_HOSTS");
-    if (had_tz_) setenv("TZ", old_tz_.c_str(), 1);
-    else unsetenv("TZ");
-    ProgramTest::TearDown();
-  }
-
-  // Starts the server and points the "time" service at it.
-  void Serve(rfc868::Options options = {}) {
-    if (!options.fixed) {
-      options.fixed = true;
-      options.value = kServerValue;
-    }
-    options.lifetime_ms = 600000;
-    server_ = std::make_unique<rfc868::Server>(options);
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-    std::string services = profile_dir() + "/services";
-    std::ofstream(services) << "time " << server_->tcp_port() << "/tcp\ntime " << server_->udp_port() << "/udp\n";
-    setenv("CLOCKWELL_SERVICES", services.c_str(), 1);
-    std::string hosts = profile_dir() + "/hosts";
-    std::ofstream(hosts) << "127.0.0.1 timehost\n127.0.0.1 twohomes\n127.0.0.3 twohomes\n"
-                         << "127.0.0.3 walker\n127.0.0.1 walker\n::1 mixed\n127.0.0.1 mixed\n"
-                         << "127.0.0.3 dead\n127.0.0.4 dead\n";
-    setenv("CLOCKWELL_HOSTS", hosts.c_str(), 1);
-  }
-
-  // The settings file with these lines and the host to query.
-  void Settings(const std::string& lines, const char* host = "127.0.0.1") {
-    WriteSettings(std::string("[Pellaro]\nTimeServer=") + host + "\n" + lines);
-  }
-
-  // The rows of the log as the view shows them, without trailing empties.
-  std::vector<std::string> Log() {
-    auto rows = screen().Rows();
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-  }
-
-  const w16test::BoxRecord* LastBox() { return screen().Boxes().empty() ? nullptr : &screen().Boxes().back(); }
-
-  std::unique_ptr<rfc868::Server> server_;
-  std::string old_tz_;
-  bool had_tz_ = false;
-};
 
 // ---- success ----------------------------------------------------------------
 
@@ -152,7 +95,7 @@ TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
   Serve(o);
   Settings(c.settings, c.host);
   bool use_tcp = std::string(c.settings).find("UseTCP=1") != std::string::npos;
-  std::vector<w16test::MenuItemView> during;
+  std::vector<w16headless::MenuItemView> during;
   bool wait_cursor = false;
   std::string caption_during;
   if (!c.command_line) {
@@ -169,7 +112,7 @@ TEST_P(SuccessTest, LogCaptionCursorAndMenu) {
     screen().Until([] { return QueryBusy == 0; });
     screen().OpenMenu(0);
   }
-  std::vector<w16test::MenuItemView> after;
+  std::vector<w16headless::MenuItemView> after;
   screen().Then([&] { after = screen().MenuItems(0); });
   std::vector<std::string> log;
   screen().Then([&] { log = Log(); });
@@ -1179,140 +1122,6 @@ TEST_F(QueryTest, ConnectionEventForAnotherSocketAndAnUnexpectedEvent) {
   EXPECT_EQ(log[4], "WSABASEERR: No error");
   EXPECT_EQ(log[5], "Huh... Expected a FD_CONNECT (1)");
   EXPECT_EQ(log[6], "[127.0.0.1]");
-}
-
-// ---- window commands --------------------------------------------------------
-
-struct CloseCase {
-  const char* name;
-  void (*close)(w16test::Screen&);
-};
-
-const CloseCase kCloses[] = {
-    {"exit", [](w16test::Screen& s) { s.Menu(IDM_EXIT); }},
-    {"system_menu_close", [](w16test::Screen& s) { s.SystemMenu(SC_CLOSE); }},
-    {"alt_f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
-    {"close_button", [](w16test::Screen& s) { s.Close(); }},
-};
-
-class CloseTest : public QueryTest, public ::testing::WithParamInterface<CloseCase> {};
-PRINT_CASE_AS_NAME(CloseCase)
-
-TEST_P(CloseTest, WithoutAQueryClosesAtOnce) {
-  Settings("Host1=kept\n");
-  GetParam().close(screen());
-  screen().Then([&] { ADD_FAILURE() << "still running after the close"; });
-  EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(screen().Boxes().empty());
-  EXPECT_NE(ReadSettings().find("Host1=kept"), std::string::npos) << "the history was saved";
-}
-
-TEST_P(CloseTest, DuringAQueryAsks) {
-  rfc868::Options o;
-  o.udp_mode = rfc868::UdpMode::Silent;
-  Serve(o);
-  Settings("UseTCP=0\n");
-  screen().Menu(IDM_OPEN);
-  screen().Wait(1000);
-  GetParam().close(screen());
-  screen().Answer(IDCANCEL);
-  screen().Then([&] {
-    EXPECT_EQ(QueryBusy, 1) << "Cancel lets the query go on";
-    EXPECT_TRUE(IsWindow(MainWindow));
-  });
-  GetParam().close(screen());
-  screen().Answer(IDOK);
-  EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(screen().Boxes().size(), 2u);
-  for (const auto& box : screen().Boxes()) {
-    EXPECT_EQ(box.text, "There is an active socket connection!");
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION));
-    EXPECT_EQ(box.default_button, IDCANCEL);
-    EXPECT_EQ(box.beep, static_cast<UINT>(MB_ICONEXCLAMATION));
-  }
-  EXPECT_NE(ReadSettings().find("Host1=127.0.0.1"), std::string::npos) << "OK saved the history";
-  EXPECT_EQ(w16test::OpenSockets(), 0u) << "the query's socket was closed";
-  EXPECT_EQ(w16test::TimerCount(), 0u);
-  EXPECT_FALSE(IsWindow(NetWindow));
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, CloseTest, ::testing::ValuesIn(kCloses),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(QueryTest, CommandLineModeNeverAsks) {
-  rfc868::Options o;
-  o.udp_mode = rfc868::UdpMode::Silent;
-  Serve(o);
-  Settings("UseTCP=0\n");
-  screen().Wait(1000);
-  screen().Close();
-  EXPECT_EQ(Run("127.0.0.1"), 1) << "closed before the time came";
-  EXPECT_TRUE(screen().Boxes().empty()) << "a close in command-line mode never asks";
-  EXPECT_EQ(w16test::OpenSockets(), 0u);
-}
-
-TEST_F(QueryTest, CommandLineModeClosesAfterAFailureToo) {
-  rfc868::Options o;
-  o.tcp_mode = rfc868::TcpMode::Refuse;
-  Serve(o);
-  Settings("UseTCP=1\n");
-  screen().Answer(IDOK);
-  EXPECT_EQ(Run("127.0.0.1"), 1);
-  ASSERT_EQ(screen().Boxes().size(), 1u);
-  EXPECT_FALSE(screen().Stuck()) << "it closed by itself";
-}
-
-TEST_F(QueryTest, HostPopupStates) {
-  // No host: Open is grayed even with no query.
-  WriteSettings("[Pellaro]\n");
-  screen().OpenMenu(0);
-  std::vector<w16test::MenuItemView> items;
-  screen().Then([&] { items = screen().MenuItems(0); });
-  screen().OpenMenu(1);
-  std::vector<w16test::MenuItemView> help;
-  screen().Then([&] { help = screen().MenuItems(1); });
-  EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(items.size(), 4u);
-  EXPECT_TRUE(items[0].grayed) << "Open with an empty host";
-  EXPECT_FALSE(items[1].grayed);
-  EXPECT_FALSE(items[3].grayed);
-  for (const auto& item : help) EXPECT_FALSE(item.grayed);
-}
-
-TEST_F(QueryTest, SystemMenuSizeAndMaximizeAreGrayedEachTime) {
-  std::vector<w16test::MenuItemView> first, second;
-  screen().Then([] {
-    // Something enables them between two openings.
-    HMENU m = GetSystemMenu(MainWindow, FALSE);
-    EnableMenuItem(m, SC_SIZE, MF_BYCOMMAND | MF_ENABLED);
-  });
-  screen().Then([] { SendMessage(MainWindow, WM_INITMENUPOPUP, GetSystemMenu(MainWindow, FALSE), MAKELONG(0, 1)); });
-  screen().Then([&] { first = screen().SystemMenuItems(); });
-  screen().Then([] { EnableMenuItem(GetSystemMenu(MainWindow, FALSE), SC_MAXIMIZE, MF_BYCOMMAND | MF_ENABLED); });
-  screen().SystemMenu(SC_MINIMIZE);  // opens the menu as a person does
-  screen().Then([&] { second = screen().SystemMenuItems(); });
-  EXPECT_EQ(Run(), 0);
-  for (auto* items : {&first, &second}) {
-    ASSERT_GE(items->size(), 5u);
-    EXPECT_TRUE((*items)[2].grayed) << "Size";
-    EXPECT_TRUE((*items)[4].grayed) << "Maximize";
-    EXPECT_FALSE((*items)[6].grayed) << "Close";
-  }
-}
-
-TEST_F(QueryTest, FocusOnActivationOnlyWhenNotMinimized) {
-  HWND focus_active = 0, focus_minimized = 1;
-  screen().Then([] { SetFocus(0); });
-  screen().Activate(false);
-  screen().Activate(true);
-  screen().Then([&] { focus_active = GetFocus(); });
-  screen().Minimize();
-  screen().Then([] { SetFocus(0); });
-  screen().Then([] { SendMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, MAKELONG(0, 1)); });
-  screen().Then([&] { focus_minimized = GetFocus(); });
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(focus_active, MainWindow);
-  EXPECT_EQ(focus_minimized, 0);
 }
 
 // ---- many queries -----------------------------------------------------------

@@ -96,7 +96,7 @@ TEST_P(ReportErrorTest, LogsTwoLinesThenShowsTheBox) {
   EXPECT_EQ(beeps_during, 1u);
 
   ASSERT_EQ(screen().Boxes().size(), 1u);
-  const w16test::BoxRecord& box = screen().Boxes()[0];
+  const w16headless::BoxRecord& box = screen().Boxes()[0];
   EXPECT_EQ(box.text, c.box);
   EXPECT_EQ(box.title, "Clockwell");
   EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_ICONHAND));

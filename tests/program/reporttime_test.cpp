@@ -176,7 +176,7 @@ TEST_F(ReportTimeTest, NoTimeShowsTheBoxThenWritesTheLine) {
   EXPECT_EQ(Run(), 0);
 
   ASSERT_EQ(screen().Boxes().size(), 1u);
-  const w16test::BoxRecord& box = screen().Boxes()[0];
+  const w16headless::BoxRecord& box = screen().Boxes()[0];
   EXPECT_EQ(box.text, "Unable to get the time from server.");
   EXPECT_EQ(box.title, "Clockwell");
   EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
@@ -240,7 +240,7 @@ TEST_P(RefusedSetTest, SaysSoAndLeavesTheClock) {
       },
       true);
   ASSERT_EQ(screen().Boxes().size(), 1u);
-  const w16test::BoxRecord& box = screen().Boxes()[0];
+  const w16headless::BoxRecord& box = screen().Boxes()[0];
   EXPECT_EQ(box.text, std::string("Unable to set the system time!\n") + c.reason);
   EXPECT_EQ(box.title, "Clockwell");
   EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));

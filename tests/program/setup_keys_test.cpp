@@ -17,7 +17,7 @@
 namespace {
 
 using harness::ProgramTest;
-using w16test::Screen;
+using w16headless::Screen;
 
 std::string Value(const std::string& text, const std::string& key) {
   size_t at = text.find("\n" + key + "=");

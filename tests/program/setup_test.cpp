@@ -212,6 +212,30 @@ TEST_F(SetupTest, EnterInEachEditBoxActsAsOkAndEscAsCancel) {
   EXPECT_EQ(after, "");
 }
 
+// The number boxes do not scroll: each takes what its width shows, the retry
+// count one digit and the timeout four, and beeps at the rest.
+TEST_F(SetupTest, NumberBoxesTakeWhatTheirWidthShows) {
+  WriteSettings("[Pellaro]\nUseTCP=0\n");
+  OpenSetup();
+  screen().Key(VK_TAB);
+  screen().Key(VK_TAB);
+  screen().Type("12");
+  screen().Key(VK_TAB);
+  screen().Type("98765");
+  std::string retry, timeout;
+  screen().Then([&] {
+    retry = screen().Control(IDC_UDPRETRY).text;
+    timeout = screen().Control(IDC_UDPTIMEOUT).text;
+  });
+  screen().Key(VK_ESCAPE);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(retry, "1");
+  EXPECT_EQ(timeout, "9876");
+  int beeps = 0;
+  for (UINT b : screen().Beeps()) beeps += b == 0;
+  EXPECT_EQ(beeps, 2);
+}
+
 TEST_F(SetupTest, OpenSavesAndStartsAQueryForTheSavedHost) {
   // The service lookup fails at once, so the query ends without a network.
   w16test::FailNext(w16test::Op::GetServByName, 1, WSANO_DATA);
@@ -232,15 +256,15 @@ TEST_F(SetupTest, OpenSavesAndStartsAQueryForTheSavedHost) {
 TEST_F(ProgramTest, AboutBoxClosesWithOneEveryWay) {
   struct Way {
     const char* name;
-    void (*act)(w16test::Screen&);
+    void (*act)(w16headless::Screen&);
   };
   const Way ways[] = {
-      {"ok", [](w16test::Screen& s) { s.Click(IDOK); }},
-      {"enter", [](w16test::Screen& s) { s.Key(VK_RETURN); }},
-      {"esc", [](w16test::Screen& s) { s.Key(VK_ESCAPE); }},
-      {"alt+f4", [](w16test::Screen& s) { s.Key(VK_F4, true); }},
-      {"close", [](w16test::Screen& s) {
-         s.Then([] { SendMessage(w16test::Headless().Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); });
+      {"ok", [](w16headless::Screen& s) { s.Click(IDOK); }},
+      {"enter", [](w16headless::Screen& s) { s.Key(VK_RETURN); }},
+      {"esc", [](w16headless::Screen& s) { s.Key(VK_ESCAPE); }},
+      {"alt+f4", [](w16headless::Screen& s) { s.Key(VK_F4, true); }},
+      {"close", [](w16headless::Screen& s) {
+         s.Then([] { SendMessage(w16headless::Headless().Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); });
        }},
   };
   for (const Way& way : ways) {

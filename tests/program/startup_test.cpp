@@ -187,8 +187,8 @@ const struct {
 };
 
 TEST_F(ProgramTest, MenuBarFromTheResource) {
-  std::vector<w16test::MenuItemView> bar;
-  std::vector<std::vector<w16test::MenuItemView>> popups;
+  std::vector<w16headless::MenuItemView> bar;
+  std::vector<std::vector<w16headless::MenuItemView>> popups;
   screen().Then([&] {
     bar = screen().MenuItems(-1);
     for (int i = 0; i < static_cast<int>(bar.size()); ++i) popups.push_back(screen().MenuItems(i));

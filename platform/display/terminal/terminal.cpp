@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 #include "display/terminal/console.h"
 #include "user/input.h"
 #include "user/msgbox.h"

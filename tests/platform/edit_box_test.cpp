@@ -1,27 +1,45 @@
-// Setup's edit boxes as a person edits them: the caret and selection by
-// keys and mouse, the clipboard and the primary selection, the limits of a
-// box that does not scroll, and characters outside the code page. On the
-// headless display every character is 6 pixels wide and a box's text
-// starts 3 pixels in, so boundary i lies at x = 3 + 6 * i.
+// Edit boxes as a person edits them: the caret and selection by keys and
+// mouse, the clipboard and the primary selection, the limits of a box that
+// does not scroll, and characters outside the code page. The boxes are those
+// of a settings dialog: a host name that scrolls, a correction in words, and
+// two numbers that do not scroll, one and four characters wide. On the
+// headless display every character is 6 pixels wide and a box's text starts
+// 3 pixels in, so boundary i lies at x = 3 + 6 * i.
 #include <functional>
 #include <string>
 
-#include "harness.h"
+#include "headless_window.h"
+#include "kernel/resources.h"
 #include "user/input.h"
-#include "zotar.h"
+#include "w16api.h"
+#include "w16headless.h"
+#include "w16res.h"
 
 namespace {
 
-using harness::ProgramTest;
-using w16test::Screen;
+using w16headless::Screen;
+
+// The boxes, in their tab order.
+constexpr int IDC_HOST = 20;
+constexpr int IDC_CORRECTION = 21;
+constexpr int IDC_UDPRETRY = 25;
+constexpr int IDC_UDPTIMEOUT = 26;
 
 constexpr int At(int boundary) { return 3 + 6 * boundary; }
 constexpr unsigned kCtrl = Screen::kCtrl;
 constexpr unsigned kShift = Screen::kShift;
 
+// What the boxes hold when the dialog opens.
+struct BoxTexts {
+  const char* host;
+  const char* correction;
+  const char* retry;
+  const char* timeout;
+};
+
 struct EditCase {
   const char* name;
-  const char* settings;
+  BoxTexts texts;
   int box;
   std::function<void(Screen&)> act;
   std::string text;        // the box's text afterwards
@@ -31,9 +49,58 @@ struct EditCase {
   bool beeped;
 };
 
-const char* kStored = "[Pellaro]\nTimeServer=old.example\nAddSeconds=15 30\nUseTCP=0\n";
+const BoxTexts kStored = {"old.example", "15 30", "3", "192"};
 
-class EditBoxTest : public ProgramTest {};
+const DLGITEM16 kBoxItems[] = {
+    {"edit", "", IDC_HOST, 0x50830080, 12, 20, 140, 13},
+    {"edit", "", IDC_CORRECTION, 0x50810080, 12, 48, 140, 13},
+    {"edit", "", IDC_UDPRETRY, 0x50810000, 12, 76, 8, 13},
+    {"edit", "", IDC_UDPTIMEOUT, 0x50810000, 86, 76, 22, 13},
+    {"button", "Cancel", IDCANCEL, 0x50010000, 59, 125, 40, 14},
+};
+const DLGTEMPLATE16 kBoxDialog = {0x90C800C0, 38, 20, 163, 145, "Boxes", 8, "Helv",
+                                  kBoxItems, static_cast<int>(sizeof kBoxItems / sizeof kBoxItems[0])};
+const RESOURCE16 kResources[] = {{RT16_DIALOG, "BOXES", &kBoxDialog, 1}};
+
+BoxTexts g_texts;
+
+BOOL BoxesProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    SetDlgItemText(dlg, IDC_HOST, g_texts.host);
+    SetDlgItemText(dlg, IDC_CORRECTION, g_texts.correction);
+    SetDlgItemText(dlg, IDC_UDPRETRY, g_texts.retry);
+    SetDlgItemText(dlg, IDC_UDPTIMEOUT, g_texts.timeout);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && wParam == IDCANCEL) {
+    EndDialog(dlg, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The dialog of the boxes over the main window.
+class EditBoxTest : public headless_window::MainWindowTest {
+ protected:
+  void SetUp() override { Restart(); }
+  void TearDown() override {
+    w16::InstallResources(nullptr, 0);
+    MainWindowTest::TearDown();
+  }
+
+  void Restart() {
+    MainWindowTest::Restart();
+    w16::InstallResources(kResources, 1);
+  }
+
+  // Opens the dialog with these texts when the actions come to it.
+  void OpenBoxes(const BoxTexts& texts) {
+    screen().Then([this, texts] {
+      g_texts = texts;
+      DialogBox(0, "BOXES", main_, BoxesProc);
+    });
+  }
+};
 
 TEST_F(EditBoxTest, KeysMouseAndClipboard) {
   const EditCase cases[] = {
@@ -170,10 +237,9 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    WriteSettings(c.settings);
-    screen().Menu(IDM_SETUP);
+    OpenBoxes(c.texts);
     c.act(screen());
-    w16test::ControlView seen;
+    w16headless::ControlView seen;
     std::string clipboard, primary;
     screen().Then([&] {
       seen = screen().Control(c.box);
@@ -198,8 +264,7 @@ TEST_F(EditBoxTest, KeysMouseAndClipboard) {
 }
 
 TEST_F(EditBoxTest, ALongTextScrollsToKeepTheCaretInView) {
-  WriteSettings("[Pellaro]\nUseTCP=1\n");
-  screen().Menu(IDM_SETUP);
+  OpenBoxes({"", "", "3", "192"});
   // The host box shows 33 characters, one pixel kept for the caret.
   screen().Type(std::string(40, 'a'));
   screen().Then([&] { EXPECT_EQ(screen().Control(IDC_HOST).first_shown, 7); });

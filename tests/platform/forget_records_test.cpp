@@ -1,19 +1,21 @@
 // The headless display forgetting what it has recorded, as a long run does:
 // what was seen goes, a box still open keeps its record and gets its answer.
-#include <string>
-#include <vector>
+#include <cstddef>
 
-#include "harness.h"
-#include "log/log.h"
-#include "messages/messages.h"
-#include "shell/shell.h"
-#include "zotar.h"
+#include "headless_window.h"
+#include "w16api.h"
 
 namespace {
 
-using harness::ProgramTest;
-
-class ForgetRecordsTest : public ProgramTest {};
+class ForgetRecordsTest : public headless_window::MainWindowTest {
+ protected:
+  // What a failure's report does: a new caption, a beep and its box.
+  void ReportFailure() {
+    SetWindowText(main_, "Clockwell - seen");
+    MessageBeep(MB_ICONHAND);
+    MessageBox(main_, "Cannot connect to remote server!", "Clockwell", MB_OK | MB_ICONHAND);
+  }
+};
 
 TEST_F(ForgetRecordsTest, ForgetsWhatWasSeenButNotTheOpenBox) {
   struct Seen {
@@ -24,11 +26,7 @@ TEST_F(ForgetRecordsTest, ForgetsWhatWasSeenButNotTheOpenBox) {
                 screen().Boxes().size()};
   };
   Seen before, while_open, after_answer, at_end;
-  screen().Then([&] {
-    SetWindowText(MainWindow, "Clockwell - seen");
-    LogReset();
-    ReportError(IDS_NOCONNECT, 10061);
-  });
+  screen().Then([&] { ReportFailure(); });
   // Taken while the box waits: the beep, the captions and the transcript
   // so far go; the box stays, because its answer is still to come.
   screen().Then([&] {
@@ -60,10 +58,7 @@ TEST_F(ForgetRecordsTest, ForgetsWhatWasSeenButNotTheOpenBox) {
 
 TEST_F(ForgetRecordsTest, TheOpenBoxGetsItsAnswer) {
   int answer = 0;
-  screen().Then([&] {
-    LogReset();
-    ReportError(IDS_NOCONNECT, 10061);
-  });
+  screen().Then([&] { ReportFailure(); });
   screen().Then([&] { screen().ForgetRecords(); });
   screen().Answer(IDOK);
   screen().Then([&] {

@@ -1,4 +1,4 @@
-#include "display/headless/headless.h"
+#include "display/fixed_metrics.h"
 
 namespace w16 {
 
