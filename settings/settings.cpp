@@ -2,7 +2,7 @@
 // interactive mode only.
 #include "settings/settings.h"
 
-APPSETTINGS AppSettings = {"", "", DEFAULT_USE_TCP, 0, DEFAULT_UDP_TIMEOUT, DEFAULT_UDP_RETRY, 0, 0};
+APPSETTINGS AppSettings = {"", "", DEFAULT_USE_TCP, 0, DEFAULT_UDP_TIMEOUT, DEFAULT_UDP_RETRY, 0, 0, 0, 0};
 
 INT16 ReadStartupSettings() {
   INT16 tcp_timeout = static_cast<INT16>(GetPrivateProfileInt(SETTINGS_SECTION, "TCPTimeout", 30, SETTINGS_FILE));

@@ -26,7 +26,7 @@ void ResetProgramState() {
   CommandLineMode = 0;
   QueryBusy = 0;
   ExitCode = 0;
-  AppSettings = APPSETTINGS{"", "", 1, 0, 192, 3, 0, 0};
+  AppSettings = APPSETTINGS{"", "", DEFAULT_USE_TCP, 0, DEFAULT_UDP_TIMEOUT, DEFAULT_UDP_RETRY, 0, 0, 0, 0};
   LogView = LOGVIEW{};
   LogStore = LOGSTORE{};
   for (auto& entry : HostHistory) entry[0] = '\0';

@@ -15,7 +15,7 @@
 namespace {
 
 using harness::ProgramTest;
-using w16test::Screen;
+using w16headless::Screen;
 
 class WindowTest : public ProgramTest {
  protected:
@@ -66,7 +66,7 @@ TEST_F(WindowTest, SystemMenuMoveFollowsTheArrowKeys) {
 
 TEST_F(WindowTest, DialogsHaveMoveAndCloseOnAltSpace) {
   std::vector<std::string> items;
-  w16test::MenuModeView mode{};
+  w16headless::MenuModeView mode{};
   HWND tracked = 0;
   POINT before{}, after{};
   HWND dialog = 0;
@@ -75,7 +75,7 @@ TEST_F(WindowTest, DialogsHaveMoveAndCloseOnAltSpace) {
   // From the host box, which has the keyboard.
   screen().Key(VK_SPACE, true);
   screen().Then([&] {
-    for (const w16test::MenuItemView& i : screen().SystemMenuItems(dialog)) items.push_back(i.text);
+    for (const w16headless::MenuItemView& i : screen().SystemMenuItems(dialog)) items.push_back(i.text);
     mode = screen().MenuMode();
     tracked = w16::TrackedMenu().hwnd;
     before = Corner(dialog);
