@@ -53,8 +53,7 @@ time_t time(time_t* out) {
 namespace {
 
 void ForgetFailureOnReset() {
-  static const bool registered = (w16::OnPlatformReset(ForgetFailure), true);
-  (void)registered;
+  static const w16::ResetWithPlatform reset(ForgetFailure);
 }
 
 // What refuses any setting of the clock to `seconds` before the clock is

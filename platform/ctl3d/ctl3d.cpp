@@ -14,8 +14,7 @@ struct Ctl3dState {
 
 Ctl3dState& S() {
   static Ctl3dState s;
-  static bool registered = (w16::OnPlatformReset([] { S() = Ctl3dState{}; }), true);
-  (void)registered;
+  static const w16::ResetWithPlatform reset([] { S() = Ctl3dState{}; });
   return s;
 }
 

@@ -32,8 +32,7 @@ struct Gdi {
 
 Gdi& G() {
   static Gdi g;
-  static bool registered = (OnPlatformReset([] { G() = Gdi{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { G() = Gdi{}; });
   return g;
 }
 

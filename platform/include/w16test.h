@@ -89,4 +89,11 @@ WORD WinsockVersionOverride(WORD real);
 // of registration.
 void OnPlatformReset(void (*reset)());
 
+// Registers a module's reset once, beside the state it resets:
+//   static State state;
+//   static const ResetWithPlatform reset([] { state = State{}; });
+struct ResetWithPlatform {
+  explicit ResetWithPlatform(void (*reset)()) { OnPlatformReset(reset); }
+};
+
 }  // namespace w16

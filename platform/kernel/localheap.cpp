@@ -61,8 +61,7 @@ void LocalHeap::Clear() {
 
 LocalHeap& TheLocalHeap() {
   static LocalHeap heap;
-  static bool registered = (OnPlatformReset([] { TheLocalHeap().Clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { TheLocalHeap().Clear(); });
   return heap;
 }
 

@@ -12,8 +12,7 @@ struct Selections {
 
 Selections& S() {
   static Selections s;
-  static bool registered = (OnPlatformReset([] { S() = Selections{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { S() = Selections{}; });
   return s;
 }
 

@@ -16,8 +16,7 @@ struct CursorState {
 
 CursorState& C() {
   static CursorState c;
-  static bool registered = (OnPlatformReset([] { C() = CursorState{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { C() = CursorState{}; });
   return c;
 }
 

@@ -35,8 +35,7 @@ struct Dialogs {
 
 Dialogs& D() {
   static Dialogs d;
-  static bool registered = (OnPlatformReset([] { D().open.clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { D().open.clear(); });
   return d;
 }
 

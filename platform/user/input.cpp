@@ -203,8 +203,7 @@ namespace {
 // The keys held down now, for the repeat bit of their next PressKey.
 std::set<UINT>& Held() {
   static std::set<UINT> held;
-  static bool registered = (OnPlatformReset([] { Held().clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { Held().clear(); });
   return held;
 }
 

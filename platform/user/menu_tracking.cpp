@@ -21,8 +21,7 @@ struct TrackState {
 
 TrackState& T() {
   static TrackState t;
-  static bool registered = (OnPlatformReset([] { T() = TrackState{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { T() = TrackState{}; });
   return t;
 }
 

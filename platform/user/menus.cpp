@@ -21,8 +21,7 @@ struct Menus {
 
 Menus& M() {
   static Menus m;
-  static bool registered = (OnPlatformReset([] { M() = Menus{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { M() = Menus{}; });
   return m;
 }
 

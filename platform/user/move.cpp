@@ -14,8 +14,7 @@ struct MoveState {
 
 MoveState& M() {
   static MoveState m;
-  static bool registered = (OnPlatformReset([] { M() = MoveState{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { M() = MoveState{}; });
   return m;
 }
 

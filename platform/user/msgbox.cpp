@@ -20,8 +20,7 @@ struct Boxes {
 
 Boxes& B() {
   static Boxes b;
-  static bool registered = (OnPlatformReset([] { B().open.clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { B().open.clear(); });
   return b;
 }
 

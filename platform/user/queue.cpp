@@ -53,18 +53,16 @@ struct LoopState {
 
 LoopState& S() {
   static LoopState s;
-  static bool registered = (OnPlatformReset([] {
-                              LoopState& st = S();
-                              st.posted.clear();
-                              st.quit = false;
-                              st.quit_code = 0;
-                              st.watches.clear();
-                              st.holds = 0;
-                              std::lock_guard<std::mutex> lock(st.cross_lock);
-                              st.cross_calls.clear();
-                            }),
-                            true);
-  (void)registered;
+  static const ResetWithPlatform reset([] {
+    LoopState& st = S();
+    st.posted.clear();
+    st.quit = false;
+    st.quit_code = 0;
+    st.watches.clear();
+    st.holds = 0;
+    std::lock_guard<std::mutex> lock(st.cross_lock);
+    st.cross_calls.clear();
+  });
   return s;
 }
 

@@ -25,8 +25,7 @@ struct Timers {
 
 Timers& T() {
   static Timers t;
-  static bool registered = (OnPlatformReset([] { T().list.clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { T().list.clear(); });
   return t;
 }
 

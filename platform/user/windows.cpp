@@ -89,8 +89,7 @@ void WindowManager::Clear() {
 
 WindowManager& TheWindows() {
   static WindowManager wm;
-  static bool registered = (OnPlatformReset([] { TheWindows().Clear(); }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { TheWindows().Clear(); });
   return wm;
 }
 

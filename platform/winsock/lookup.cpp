@@ -94,8 +94,7 @@ Lookups& L() {
   // The loop outlives this state.
   Loop();
   static Lookups lookups;
-  static bool registered = (OnPlatformReset(ResetLookups), true);
-  (void)registered;
+  static const ResetWithPlatform reset(ResetLookups);
   return lookups;
 }
 

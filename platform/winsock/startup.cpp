@@ -19,8 +19,7 @@ struct StartupState {
 
 StartupState& State() {
   static StartupState s;
-  static bool registered = (OnPlatformReset([] { State() = StartupState{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { State() = StartupState{}; });
   return s;
 }
 

@@ -43,8 +43,7 @@ void SocketTable::ForEachHandle(const std::function<void(SOCKET)>& fn) const {
 
 SocketTable& Sockets() {
   static SocketTable table;
-  static bool registered = (OnPlatformReset(CloseAllSockets), true);
-  (void)registered;
+  static const ResetWithPlatform reset(CloseAllSockets);
   return table;
 }
 

@@ -248,7 +248,7 @@ HeadlessDisplay* Current() { return dynamic_cast<HeadlessDisplay*>(&TheDisplay()
 
 HeadlessDisplay& Need() {
   if (!Current()) InstallDisplay(std::make_unique<HeadlessDisplay>());
-  OnPlatformReset([] {
+  static const ResetWithPlatform reset([] {
     if (auto* h = Current()) h->Clear();
   });
   return *Current();

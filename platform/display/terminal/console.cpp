@@ -19,8 +19,7 @@ struct ConsoleState {
 
 ConsoleState& State() {
   static ConsoleState state;
-  static const bool registered = (OnPlatformReset([] { State() = ConsoleState{}; }), true);
-  (void)registered;
+  static const ResetWithPlatform reset([] { State() = ConsoleState{}; });
   return state;
 }
 
