@@ -79,7 +79,7 @@ struct World {
   }
 };
 
-World& W() {
+World& TheWorld() {
   static World w;
   return w;
 }
@@ -87,10 +87,10 @@ World& W() {
 // Dispatches until `msg` comes; false after five seconds without it.
 bool Await(UINT msg) {
   g_last = Last{};
-  SetTimer(W().hwnd, kBoundTimer, 5000, nullptr);
+  SetTimer(TheWorld().hwnd, kBoundTimer, 5000, nullptr);
   MSG m;
   while (g_last.msg != msg && !g_last.timed_out && GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
-  KillTimer(W().hwnd, kBoundTimer);
+  KillTimer(TheWorld().hwnd, kBoundTimer);
   return g_last.msg == msg;
 }
 
@@ -104,7 +104,7 @@ sockaddr_in Loopback(WORD port) {
 
 bool LookUp(const char* proto, WORD* port) {
   static char entry[MAXGETHOSTSTRUCT];
-  if (!WSAAsyncGetServByName(W().hwnd, WM_SERVICE, "time", proto, entry, sizeof entry)) return false;
+  if (!WSAAsyncGetServByName(TheWorld().hwnd, WM_SERVICE, "time", proto, entry, sizeof entry)) return false;
   if (!Await(WM_SERVICE) || WSAGETASYNCERROR(g_last.lParam)) return false;
   servent s;
   std::memcpy(&s, entry, sizeof s);
@@ -113,15 +113,15 @@ bool LookUp(const char* proto, WORD* port) {
 }
 
 bool TcpQuery(bool lookup) {
-  WORD port = W().server->tcp_port();
+  WORD port = TheWorld().server->tcp_port();
   if (lookup && !LookUp("tcp", &port)) return false;
   SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
   if (s == INVALID_SOCKET) return false;
   sockaddr_in sin = Loopback(port);
-  bool ok = WSAAsyncSelect(s, W().hwnd, WM_CONNECT_EV, FD_CONNECT) == 0 &&
+  bool ok = WSAAsyncSelect(s, TheWorld().hwnd, WM_CONNECT_EV, FD_CONNECT) == 0 &&
             connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == SOCKET_ERROR &&
             WSAGetLastError() == WSAEWOULDBLOCK && Await(WM_CONNECT_EV) && WSAGETSELECTERROR(g_last.lParam) == 0 &&
-            WSAAsyncSelect(s, W().hwnd, WM_DATA, FD_READ | FD_CLOSE) == 0 && Await(WM_DATA) &&
+            WSAAsyncSelect(s, TheWorld().hwnd, WM_DATA, FD_READ | FD_CLOSE) == 0 && Await(WM_DATA) &&
             WSAGETSELECTEVENT(g_last.lParam) == FD_READ;
   char buf[4];
   ok = ok && recv(s, buf, 4, 0) == 4;
@@ -130,7 +130,7 @@ bool TcpQuery(bool lookup) {
 }
 
 bool UdpQuery(bool lookup) {
-  WORD port = W().server->udp_port();
+  WORD port = TheWorld().server->udp_port();
   if (lookup && !LookUp("udp", &port)) return false;
   SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
   if (s == INVALID_SOCKET) return false;
@@ -138,7 +138,7 @@ bool UdpQuery(bool lookup) {
   any.sin_family = AF_INET;
   sockaddr_in sin = Loopback(port);
   bool ok = bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
-            WSAAsyncSelect(s, W().hwnd, WM_DATA, FD_READ | FD_CLOSE) == 0 &&
+            WSAAsyncSelect(s, TheWorld().hwnd, WM_DATA, FD_READ | FD_CLOSE) == 0 &&
             connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0 && send(s, "\n", 1, 0) == 1 &&
             Await(WM_DATA) && WSAGETSELECTEVENT(g_last.lParam) == FD_READ;
   char buf[4];
@@ -148,46 +148,46 @@ bool UdpQuery(bool lookup) {
 }
 
 void BM_RawTcpQuery(benchmark::State& state) {
-  uint16_t port = W().server->tcp_port();
+  uint16_t port = TheWorld().server->tcp_port();
   unsigned char buf[8];
   for (auto _ : state)
     if (rawq::TcpQuery(port, buf, sizeof buf) != 4) return state.SkipWithError("raw TCP query failed");
 }
 
 void BM_LayerTcpQuery(benchmark::State& state) {
-  W();
+  TheWorld();
   for (auto _ : state)
     if (!TcpQuery(true)) return state.SkipWithError("TCP query failed");
 }
 
 void BM_LayerTcpConnectRead(benchmark::State& state) {
-  W();
+  TheWorld();
   for (auto _ : state)
     if (!TcpQuery(false)) return state.SkipWithError("TCP query failed");
 }
 
 void BM_LayerServiceLookup(benchmark::State& state) {
-  W();
+  TheWorld();
   WORD port;
   for (auto _ : state)
     if (!LookUp("udp", &port)) return state.SkipWithError("lookup failed");
 }
 
 void BM_RawUdpQuery(benchmark::State& state) {
-  uint16_t port = W().server->udp_port();
+  uint16_t port = TheWorld().server->udp_port();
   unsigned char buf[8];
   for (auto _ : state)
     if (rawq::UdpQuery(port, buf, sizeof buf) != 4) return state.SkipWithError("raw UDP query failed");
 }
 
 void BM_LayerUdpQuery(benchmark::State& state) {
-  W();
+  TheWorld();
   for (auto _ : state)
     if (!UdpQuery(true)) return state.SkipWithError("UDP query failed");
 }
 
 void BM_LayerUdpSendRead(benchmark::State& state) {
-  W();
+  TheWorld();
   for (auto _ : state)
     if (!UdpQuery(false)) return state.SkipWithError("UDP query failed");
 }

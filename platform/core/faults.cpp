@@ -25,7 +25,7 @@ std::mutex& Guard() {
   return m;
 }
 
-Overrides& State() {
+Overrides& TheOverrides() {
   static Overrides s;
   return s;
 }
@@ -36,24 +36,24 @@ namespace w16test {
 
 void FailNext(Op op, int count, int error, int skip) {
   std::lock_guard<std::mutex> lock(Guard());
-  State().faults[static_cast<size_t>(op)] = Fault{skip, count, error};
+  TheOverrides().faults[static_cast<size_t>(op)] = Fault{skip, count, error};
 }
 
 void ResetFaults() {
   std::lock_guard<std::mutex> lock(Guard());
-  State() = Overrides{};
+  TheOverrides() = Overrides{};
 }
 
 void SetCtl3dVersion(WORD version) {
   std::lock_guard<std::mutex> lock(Guard());
-  State().ctl3d_set = true;
-  State().ctl3d = version;
+  TheOverrides().ctl3d_set = true;
+  TheOverrides().ctl3d = version;
 }
 
 void SetWinsockVersion(WORD version) {
   std::lock_guard<std::mutex> lock(Guard());
-  State().winsock_set = true;
-  State().winsock = version;
+  TheOverrides().winsock_set = true;
+  TheOverrides().winsock = version;
 }
 
 }  // namespace w16test
@@ -62,7 +62,7 @@ namespace w16 {
 
 bool InjectedFault(w16test::Op op, int* error) {
   std::lock_guard<std::mutex> lock(Guard());
-  Fault& f = State().faults[static_cast<size_t>(op)];
+  Fault& f = TheOverrides().faults[static_cast<size_t>(op)];
   if (f.count <= 0) return false;
   if (f.skip > 0) {
     --f.skip;
@@ -75,12 +75,12 @@ bool InjectedFault(w16test::Op op, int* error) {
 
 WORD Ctl3dVersionOverride(WORD real) {
   std::lock_guard<std::mutex> lock(Guard());
-  return State().ctl3d_set ? State().ctl3d : real;
+  return TheOverrides().ctl3d_set ? TheOverrides().ctl3d : real;
 }
 
 WORD WinsockVersionOverride(WORD real) {
   std::lock_guard<std::mutex> lock(Guard());
-  return State().winsock_set ? State().winsock : real;
+  return TheOverrides().winsock_set ? TheOverrides().winsock : real;
 }
 
 }  // namespace w16

@@ -12,9 +12,9 @@ struct Ctl3dState {
   int color_changes = 0;
 };
 
-Ctl3dState& S() {
+Ctl3dState& TheCtl3d() {
   static Ctl3dState s;
-  static const w16::ResetWithPlatform reset([] { S() = Ctl3dState{}; });
+  static const w16::ResetWithPlatform reset([] { TheCtl3d() = Ctl3dState{}; });
   return s;
 }
 
@@ -25,29 +25,29 @@ constexpr WORD kVersion = 0x0231;  // 2.31
 WORD Ctl3dGetVer() { return w16::Ctl3dVersionOverride(kVersion); }
 
 BOOL Ctl3dRegister(HINSTANCE) {
-  ++S().registrations;
+  ++TheCtl3d().registrations;
   return TRUE;
 }
 
 BOOL Ctl3dUnregister(HINSTANCE) {
-  if (S().registrations > 0) --S().registrations;
-  if (S().registrations == 0) S().autosubclass = false;
+  if (TheCtl3d().registrations > 0) --TheCtl3d().registrations;
+  if (TheCtl3d().registrations == 0) TheCtl3d().autosubclass = false;
   return TRUE;
 }
 
 BOOL Ctl3dAutoSubclass(HINSTANCE) {
-  if (S().registrations == 0) return FALSE;
-  S().autosubclass = true;
+  if (TheCtl3d().registrations == 0) return FALSE;
+  TheCtl3d().autosubclass = true;
   return TRUE;
 }
 
 BOOL Ctl3dColorChange() {
-  ++S().color_changes;
+  ++TheCtl3d().color_changes;
   return TRUE;
 }
 
 namespace w16test {
-int Ctl3dRegistrations() { return S().registrations; }
-bool Ctl3dAutoSubclassed() { return S().autosubclass; }
-int Ctl3dColorChanges() { return S().color_changes; }
+int Ctl3dRegistrations() { return TheCtl3d().registrations; }
+bool Ctl3dAutoSubclassed() { return TheCtl3d().autosubclass; }
+int Ctl3dColorChanges() { return TheCtl3d().color_changes; }
 }  // namespace w16test

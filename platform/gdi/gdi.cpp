@@ -30,14 +30,14 @@ struct Gdi {
   HBRUSH next_brush = 0x600;
 };
 
-Gdi& G() {
+Gdi& TheGdi() {
   static Gdi g;
-  static const ResetWithPlatform reset([] { G() = Gdi{}; });
+  static const ResetWithPlatform reset([] { TheGdi() = Gdi{}; });
   return g;
 }
 
 HDC NewDC(HWND hwnd, bool paint) {
-  Gdi& g = G();
+  Gdi& g = TheGdi();
   HDC h = g.next_dc++;
   if (g.next_dc >= 0x5F0) g.next_dc = 0x200;
   DC dc;
@@ -116,8 +116,8 @@ void AddUpdate(Window& w, RECT r, bool erase) {
 }  // namespace
 
 COLORREF BrushColor(HBRUSH brush) {
-  auto it = G().brushes.find(brush);
-  if (it != G().brushes.end()) return it->second;
+  auto it = TheGdi().brushes.find(brush);
+  if (it != TheGdi().brushes.end()) return it->second;
   if (brush == kStockBase + BLACK_BRUSH) return RGB(0, 0, 0);
   return RGB(255, 255, 255);
 }
@@ -139,11 +139,11 @@ bool TakePaint(MSG* msg) {
 
 }  // namespace w16
 
-using w16::G;
+using w16::TheGdi;
 
 HDC GetDC(HWND hwnd) { return w16::NewDC(hwnd, false); }
 
-int ReleaseDC(HWND, HDC dc) { return G().dcs.erase(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) { return TheGdi().dcs.erase(dc) ? 1 : 0; }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w16::Window* w = w16::TheWindows().Get(hwnd);
@@ -158,7 +158,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->has_update = false;
   w->erase = false;
   HDC dc = w16::NewDC(hwnd, true);
-  G().dcs[dc].clip = r;
+  TheGdi().dcs[dc].clip = r;
   ps->hdc = dc;
   ps->fErase = FALSE;
   ps->rcPaint = r;
@@ -166,14 +166,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 void EndPaint(HWND, const PAINTSTRUCT* ps) {
-  if (ps) G().dcs.erase(ps->hdc);
+  if (ps) TheGdi().dcs.erase(ps->hdc);
 }
 
 HGDIOBJ GetStockObject(int index) { return static_cast<HGDIOBJ>(w16::kStockBase + index); }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
-  auto it = G().dcs.find(dc);
-  if (it == G().dcs.end()) return 0;
+  auto it = TheGdi().dcs.find(dc);
+  if (it == TheGdi().dcs.end()) return 0;
   if (obj >= w16::kStockBase + ANSI_FIXED_FONT && obj <= w16::kStockBase + SYSTEM_FONT + 4) {
     HGDIOBJ old = it->second.font;
     it->second.font = obj;
@@ -182,41 +182,41 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   return obj;
 }
 
-BOOL DeleteObject(HGDIOBJ obj) { return G().brushes.erase(obj) ? TRUE : FALSE; }
+BOOL DeleteObject(HGDIOBJ obj) { return TheGdi().brushes.erase(obj) ? TRUE : FALSE; }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-  HBRUSH h = G().next_brush++;
-  G().brushes[h] = color;
+  HBRUSH h = TheGdi().next_brush++;
+  TheGdi().brushes[h] = color;
   return h;
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
-  auto it = G().dcs.find(dc);
+  auto it = TheGdi().dcs.find(dc);
   if (!tm) return FALSE;
-  int font = it == G().dcs.end() ? SYSTEM_FONT : w16::StockFontOf(it->second.font);
+  int font = it == TheGdi().dcs.end() ? SYSTEM_FONT : w16::StockFontOf(it->second.font);
   *tm = w16::TheDisplay().FontMetrics(font);
   return TRUE;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  auto it = G().dcs.find(dc);
-  if (it == G().dcs.end()) return 0;
+  auto it = TheGdi().dcs.find(dc);
+  if (it == TheGdi().dcs.end()) return 0;
   COLORREF old = it->second.fg;
   it->second.fg = color;
   return old;
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  auto it = G().dcs.find(dc);
-  if (it == G().dcs.end()) return 0;
+  auto it = TheGdi().dcs.find(dc);
+  if (it == TheGdi().dcs.end()) return 0;
   COLORREF old = it->second.bg;
   it->second.bg = color;
   return old;
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
-  auto it = G().dcs.find(hdc);
-  if (it == G().dcs.end() || !text || count < 0) return FALSE;
+  auto it = TheGdi().dcs.find(hdc);
+  if (it == TheGdi().dcs.end() || !text || count < 0) return FALSE;
   w16::DC& dc = it->second;
   w16::Window* w = w16::TheWindows().Get(dc.hwnd);
   if (!w) return dc.hwnd == 0;  // the screen's context draws nowhere we keep

@@ -10,9 +10,9 @@ struct Selections {
   std::string text[2];
 };
 
-Selections& S() {
+Selections& TheSelections() {
   static Selections s;
-  static const ResetWithPlatform reset([] { S() = Selections{}; });
+  static const ResetWithPlatform reset([] { TheSelections() = Selections{}; });
   return s;
 }
 
@@ -20,13 +20,13 @@ size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
 
 }  // namespace
 
-const std::string& SelectionText(Selection which) { return S().text[Index(which)]; }
+const std::string& SelectionText(Selection which) { return TheSelections().text[Index(which)]; }
 
 void OfferSelection(Selection which, const std::string& text) {
-  S().text[Index(which)] = text;
+  TheSelections().text[Index(which)] = text;
   TheDisplay().SelectionOffered(which, text);
 }
 
-void ReceiveSelection(Selection which, const std::string& text) { S().text[Index(which)] = text; }
+void ReceiveSelection(Selection which, const std::string& text) { TheSelections().text[Index(which)] = text; }
 
 }  // namespace w16

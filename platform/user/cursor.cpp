@@ -14,15 +14,15 @@ struct CursorState {
   HCURSOR current = kArrow;
 };
 
-CursorState& C() {
+CursorState& TheCursor() {
   static CursorState c;
-  static const ResetWithPlatform reset([] { C() = CursorState{}; });
+  static const ResetWithPlatform reset([] { TheCursor() = CursorState{}; });
   return c;
 }
 
 }  // namespace
 
-HCURSOR CurrentCursor16() { return C().current; }
+HCURSOR CurrentCursor16() { return TheCursor().current; }
 bool CursorIsWait(HCURSOR c) { return c == kWait; }
 
 }  // namespace w16
@@ -38,9 +38,9 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR old = w16::C().current;
+  HCURSOR old = w16::TheCursor().current;
   if (old != cursor) {
-    w16::C().current = cursor;
+    w16::TheCursor().current = cursor;
     w16::TheDisplay().Changed(0, w16::Aspect::Cursor);
   }
   return old;

@@ -33,14 +33,14 @@ struct Dialogs {
   std::vector<DialogState*> open;
 };
 
-Dialogs& D() {
+Dialogs& TheDialogs() {
   static Dialogs d;
-  static const ResetWithPlatform reset([] { D().open.clear(); });
+  static const ResetWithPlatform reset([] { TheDialogs().open.clear(); });
   return d;
 }
 
 DialogState* StateOf(HWND hwnd) {
-  for (DialogState* s : D().open)
+  for (DialogState* s : TheDialogs().open)
     if (s->hwnd == hwnd) return s;
   return nullptr;
 }
@@ -188,7 +188,7 @@ bool DialogChar(HWND dlg, char c) {
 }
 
 void EndDialogsOf(HWND owner) {
-  for (DialogState* s : D().open)
+  for (DialogState* s : TheDialogs().open)
     if (s->owner == owner && !s->done) {
       s->done = true;
       s->result = -1;
@@ -196,7 +196,7 @@ void EndDialogsOf(HWND owner) {
     }
 }
 
-HWND OpenDialog() { return D().open.empty() ? 0 : D().open.back()->hwnd; }
+HWND OpenDialog() { return TheDialogs().open.empty() ? 0 : TheDialogs().open.back()->hwnd; }
 
 // Keyboard of a dialog, as IsDialogMessage does it. Returns true when the
 // key was taken.
@@ -286,7 +286,7 @@ int DialogBox(HINSTANCE inst, LPCSTR template_name, HWND owner, DLGPROC proc) {
   state.hwnd = dlg;
   state.owner = owner;
   state.proc = proc;
-  w16::D().open.push_back(&state);
+  w16::TheDialogs().open.push_back(&state);
   w16::TheDisplay().Changed(dlg, w16::Aspect::Created);
   for (int i = 0; i < t->count; ++i) {
     const DLGITEM16& it = t->items[i];
@@ -313,7 +313,7 @@ int DialogBox(HINSTANCE inst, LPCSTR template_name, HWND owner, DLGPROC proc) {
       break;
     }
   }
-  auto& open = w16::D().open;
+  auto& open = w16::TheDialogs().open;
   open.erase(std::remove(open.begin(), open.end(), &state), open.end());
   if (wm.Get(dlg)) DestroyWindow(dlg);
   if (reenable && wm.Get(owner)) {

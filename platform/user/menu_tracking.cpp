@@ -19,9 +19,9 @@ struct TrackState {
   HWND f10_down = 0;
 };
 
-TrackState& T() {
+TrackState& TheTracking() {
   static TrackState t;
-  static const ResetWithPlatform reset([] { T() = TrackState{}; });
+  static const ResetWithPlatform reset([] { TheTracking() = TrackState{}; });
   return t;
 }
 
@@ -69,7 +69,7 @@ int FindMnemonic(HMENU menu, char c) {
 }
 
 void Start(HWND hwnd) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   if (t.hwnd == hwnd) return;
   if (t.hwnd) EndMenu();
   t = MenuTrack{};
@@ -80,7 +80,7 @@ void Start(HWND hwnd) {
 // Moves the selection to the title `steps` away on the bar; the system menu
 // is reached by Alt+Space only, and leaving it goes to the bar's ends.
 void MoveTitle(int steps) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   int n = BarCount(t.hwnd);
   if (n == 0) return;
   int bar = t.system ? (steps > 0 ? 0 : n - 1) : ((t.bar + steps) % n + n) % n;
@@ -95,17 +95,17 @@ void MoveTitle(int steps) {
 
 }  // namespace
 
-const MenuTrack& TrackedMenu() { return T().track; }
+const MenuTrack& TrackedMenu() { return TheTracking().track; }
 
 HMENU TrackedPopup() {
-  const MenuTrack& t = T().track;
+  const MenuTrack& t = TheTracking().track;
   return t.open ? PopupOf(t) : 0;
 }
 
 void EnterMenuBar(HWND hwnd) {
   if (!input::Accepts(hwnd) || BarCount(hwnd) == 0) return;
   Start(hwnd);
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   t.system = false;
   t.bar = 0;
   t.open = false;
@@ -116,7 +116,7 @@ void EnterMenuBar(HWND hwnd) {
 void OpenMenuTitle(HWND hwnd, bool system, int bar, bool highlight_first) {
   if (!input::Accepts(hwnd)) return;
   Start(hwnd);
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   t.system = system;
   t.bar = system ? 0 : bar;
   HMENU popup = PopupOf(t);
@@ -137,7 +137,7 @@ void OpenMenuTitle(HWND hwnd, bool system, int bar, bool highlight_first) {
   }
   SendMessage(hwnd, WM_INITMENUPOPUP, popup, MAKELONG(system ? 0 : bar, system ? 1 : 0));
   // The program may have ended menu mode meanwhile (a box, a destroyed window).
-  if (T().track.hwnd != hwnd) return;
+  if (TheTracking().track.hwnd != hwnd) return;
   t.open = true;
   t.item = highlight_first ? StepItem(popup, -1, 1) : -1;
   Tell(hwnd);
@@ -159,7 +159,7 @@ void KeyMenu(HWND hwnd, char key) {
 }
 
 void MenuTrackKey(UINT vk) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   if (!t.hwnd) return;
   HMENU popup = TrackedPopup();
   switch (vk) {
@@ -205,7 +205,7 @@ void MenuTrackKey(UINT vk) {
 }
 
 bool ChooseBarCommand(HWND hwnd, int bar) {
-  const MenuTrack& t = T().track;
+  const MenuTrack& t = TheTracking().track;
   if (t.hwnd != hwnd || t.system) return false;
   HMENU menu = GetMenu(hwnd);
   if (bar < 0 || bar >= BarCount(hwnd) || GetSubMenu(menu, bar)) return false;
@@ -216,7 +216,7 @@ bool ChooseBarCommand(HWND hwnd, int bar) {
 }
 
 void MenuTrackChar(char c) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   if (!t.hwnd) return;
   if (!t.open) {
     int bar = FindMnemonic(GetMenu(t.hwnd), c);
@@ -233,7 +233,7 @@ void MenuTrackChar(char c) {
 }
 
 void HighlightMenuItem(int item) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   HMENU popup = TrackedPopup();
   if (!popup) return;
   if (item < 0 || item >= GetMenuItemCount(popup) || Separator(popup, item)) item = -1;
@@ -245,7 +245,7 @@ void HighlightMenuItem(int item) {
 // A grayed or disabled item, a line or a nested popup leaves the menu as it
 // is: choosing it does nothing.
 void ChooseTrackedItem(int item) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   HMENU popup = TrackedPopup();
   if (!popup || item < 0 || item >= GetMenuItemCount(popup)) return;
   UINT state = GetMenuState(popup, static_cast<UINT>(item), MF_BYPOSITION);
@@ -259,7 +259,7 @@ void ChooseTrackedItem(int item) {
 }
 
 void EndMenu() {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   if (!t.hwnd) return;
   HWND hwnd = t.hwnd;
   t = MenuTrack{};
@@ -267,7 +267,7 @@ void EndMenu() {
 }
 
 bool RouteMenuKey(const MSG& msg) {
-  MenuTrack& t = T().track;
+  MenuTrack& t = TheTracking().track;
   if (!t.hwnd) return false;
   bool key = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
   bool chr = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
@@ -279,7 +279,7 @@ bool RouteMenuKey(const MSG& msg) {
     return false;
   }
   if (key) {
-    T().alt_down = T().f10_down = 0;
+    TheTracking().alt_down = TheTracking().f10_down = 0;
     MenuTrackKey(static_cast<UINT>(msg.wParam));
   } else if (chr) {
     MenuTrackChar(static_cast<char>(msg.wParam));
@@ -288,13 +288,13 @@ bool RouteMenuKey(const MSG& msg) {
 }
 
 void NoteSysKeyDown(HWND hwnd, UINT vk) {
-  TrackState& s = T();
+  TrackState& s = TheTracking();
   s.alt_down = vk == VK_MENU ? hwnd : 0;
   s.f10_down = vk == VK_F10 ? hwnd : 0;
 }
 
 bool TakeSysKeyUp(HWND hwnd, UINT vk) {
-  TrackState& s = T();
+  TrackState& s = TheTracking();
   bool menu = (vk == VK_MENU && s.alt_down == hwnd) || (vk == VK_F10 && s.f10_down == hwnd);
   s.alt_down = s.f10_down = 0;
   return menu;

@@ -19,14 +19,14 @@ struct Menus {
   HMENU next = 0x100;
 };
 
-Menus& M() {
+Menus& TheMenus() {
   static Menus m;
-  static const ResetWithPlatform reset([] { M() = Menus{}; });
+  static const ResetWithPlatform reset([] { TheMenus() = Menus{}; });
   return m;
 }
 
 HMENU NewMenu() {
-  Menus& m = M();
+  Menus& m = TheMenus();
   HMENU h = m.next++;
   m.all[h] = std::make_unique<Menu>();
   return h;
@@ -43,7 +43,7 @@ void Build(HMENU into, const MENUITEM16* t, int count, int* i) {
     if (it.flags & MF_POPUP) {
       item.flags |= MF_POPUP;
       item.popup = NewMenu();
-      M().parent[item.popup] = into;
+      TheMenus().parent[item.popup] = into;
       Build(item.popup, t, count, i);
     }
     GetMenuModel(into)->items.push_back(item);
@@ -75,7 +75,7 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr, s
 }
 
 HWND OwnerOf(HMENU menu) {
-  Menus& m = M();
+  Menus& m = TheMenus();
   for (int depth = 0; depth < 8; ++depth) {
     auto* model = GetMenuModel(menu);
     if (model && model->owner) return model->owner;
@@ -89,8 +89,8 @@ HWND OwnerOf(HMENU menu) {
 }  // namespace
 
 Menu* GetMenuModel(HMENU h) {
-  auto it = M().all.find(h);
-  return it == M().all.end() ? nullptr : it->second.get();
+  auto it = TheMenus().all.find(h);
+  return it == TheMenus().all.end() ? nullptr : it->second.get();
 }
 
 HMENU FindPopupOf(HMENU bar, UINT id, int* pos) {
@@ -158,7 +158,7 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text) {
   item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
   if (flags & MF_POPUP) {
     item.popup = static_cast<HMENU>(id);
-    w16::M().parent[item.popup] = menu;
+    w16::TheMenus().parent[item.popup] = menu;
   } else {
     item.id = id;
   }

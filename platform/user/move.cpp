@@ -12,9 +12,9 @@ struct MoveState {
   int from_x = 0, from_y = 0;
 };
 
-MoveState& M() {
+MoveState& TheMove() {
   static MoveState m;
-  static const ResetWithPlatform reset([] { M() = MoveState{}; });
+  static const ResetWithPlatform reset([] { TheMove() = MoveState{}; });
   return m;
 }
 
@@ -28,28 +28,28 @@ void MoveBy(HWND hwnd, int dx, int dy) {
 void BeginKeyboardMove(HWND hwnd) {
   Window* w = TheWindows().Get(hwnd);
   if (!w || w->minimized || !w->visible) return;
-  if (M().hwnd) EndKeyboardMove(true);
-  M() = MoveState{hwnd, w->x, w->y};
+  if (TheMove().hwnd) EndKeyboardMove(true);
+  TheMove() = MoveState{hwnd, w->x, w->y};
 }
 
-HWND MovingWindow() { return M().hwnd; }
+HWND MovingWindow() { return TheMove().hwnd; }
 
 void EndKeyboardMove(bool keep) {
-  MoveState m = M();
-  M() = MoveState{};
+  MoveState m = TheMove();
+  TheMove() = MoveState{};
   if (!keep && TheWindows().Get(m.hwnd))
     SetWindowPos(m.hwnd, 0, m.from_x, m.from_y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 bool RouteMoveKey(const MSG& msg) {
-  HWND hwnd = M().hwnd;
+  HWND hwnd = TheMove().hwnd;
   if (!hwnd) return false;
   bool key = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
   bool other = msg.message == WM_CHAR || msg.message == WM_SYSCHAR || msg.message == WM_KEYUP ||
                msg.message == WM_SYSKEYUP;
   if (!key && !other) return false;
   if (!TheWindows().Get(hwnd)) {
-    M() = MoveState{};
+    TheMove() = MoveState{};
     return false;
   }
   if (!key) return true;

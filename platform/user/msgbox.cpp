@@ -18,9 +18,9 @@ struct Boxes {
   int next_id = 1;
 };
 
-Boxes& B() {
+Boxes& TheBoxes() {
   static Boxes b;
-  static const ResetWithPlatform reset([] { B().open.clear(); });
+  static const ResetWithPlatform reset([] { TheBoxes().open.clear(); });
   return b;
 }
 
@@ -50,10 +50,10 @@ bool AnswerBox(BoxModel& box, int button) {
   return true;
 }
 
-const std::vector<BoxModel*>& OpenBoxes() { return B().open; }
+const std::vector<BoxModel*>& OpenBoxes() { return TheBoxes().open; }
 
 void EndModalLoopsOf(HWND owner) {
-  for (BoxModel* b : B().open)
+  for (BoxModel* b : TheBoxes().open)
     if (b->owner == owner && !b->done) {
       b->answer = b->FallbackAnswer();
       b->done = true;
@@ -90,7 +90,7 @@ const char* ButtonText(int id) {
 int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style) {
   auto& wm = w16::TheWindows();
   w16::BoxModel box;
-  box.id = w16::B().next_id++;
+  box.id = w16::TheBoxes().next_id++;
   box.owner = owner;
   box.text = text ? text : "";
   box.title = title ? title : "Error";
@@ -102,7 +102,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style) {
 
   bool reenable = owner && IsWindowEnabled(owner);
   if (reenable) EnableWindow(owner, FALSE);
-  w16::B().open.push_back(&box);
+  w16::TheBoxes().open.push_back(&box);
   w16::TheDisplay().BoxOpened(box);
   while (!box.done) {
     if (!w16::PumpOne()) {
@@ -110,7 +110,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT style) {
       box.done = true;
     }
   }
-  auto& open = w16::B().open;
+  auto& open = w16::TheBoxes().open;
   open.erase(std::remove(open.begin(), open.end(), &box), open.end());
   w16::TheDisplay().BoxClosed(box);
   if (reenable && wm.Get(owner)) EnableWindow(owner, TRUE);

@@ -51,10 +51,10 @@ struct LoopState {
   }
 };
 
-LoopState& S() {
+LoopState& TheLoopState() {
   static LoopState s;
   static const ResetWithPlatform reset([] {
-    LoopState& st = S();
+    LoopState& st = TheLoopState();
     st.posted.clear();
     st.quit = false;
     st.quit_code = 0;
@@ -67,7 +67,7 @@ LoopState& S() {
 }
 
 void RunCrossCalls() {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   std::vector<std::function<void()>> calls;
   {
     std::lock_guard<std::mutex> lock(s.cross_lock);
@@ -79,7 +79,7 @@ void RunCrossCalls() {
 // One poll over the watches, the wake-up descriptor and the stop signals'
 // descriptor. Returns true when a descriptor was ready (its callback has run).
 bool WaitOnce(int timeout_ms) {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   std::vector<pollfd> fds;
   std::vector<int> ids;
   fds.push_back(pollfd{s.wake_fd, static_cast<short>(s.wake_fd >= 0 ? POLLIN : 0), 0});
@@ -133,7 +133,7 @@ int ClampTimeout(int64_t ms) { return ms < 0 ? -1 : static_cast<int>(std::min<in
 // Takes the next message in Windows' order: posted, quit, paint, timer.
 // Returns false for WM_QUIT.
 bool NextMessage(MSG* out) {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   for (;;) {
     RunCrossCalls();
     if (!s.posted.empty()) {
@@ -190,7 +190,7 @@ bool NextMessage(MSG* out) {
 }  // namespace
 
 int EventLoop::AddWatch(int fd, short events, Ready ready) {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   int id = s.next_watch++;
   if (s.next_watch <= 0) s.next_watch = 1;
   s.watches[id] = Watch{fd, events, std::move(ready)};
@@ -198,20 +198,20 @@ int EventLoop::AddWatch(int fd, short events, Ready ready) {
 }
 
 void EventLoop::SetWatchEvents(int id, short events) {
-  auto it = S().watches.find(id);
-  if (it != S().watches.end()) it->second.events = events;
+  auto it = TheLoopState().watches.find(id);
+  if (it != TheLoopState().watches.end()) it->second.events = events;
 }
 
-void EventLoop::RemoveWatch(int id) { S().watches.erase(id); }
+void EventLoop::RemoveWatch(int id) { TheLoopState().watches.erase(id); }
 
-void EventLoop::Hold() { ++S().holds; }
+void EventLoop::Hold() { ++TheLoopState().holds; }
 
 void EventLoop::Release() {
-  if (S().holds > 0) --S().holds;
+  if (TheLoopState().holds > 0) --TheLoopState().holds;
 }
 
 void EventLoop::RunOnLoop(std::function<void()> fn) {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   {
     std::lock_guard<std::mutex> lock(s.cross_lock);
     s.cross_calls.push_back(std::move(fn));
@@ -223,13 +223,13 @@ void EventLoop::RunOnLoop(std::function<void()> fn) {
 }
 
 void EventLoop::ExpectWakeups() {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   if (s.wake_fd < 0) s.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 EventLoop& Loop() {
   static EventLoop loop;
-  S();
+  TheLoopState();
   return loop;
 }
 
@@ -245,7 +245,7 @@ bool PumpOne() {
 }
 
 bool PumpReady() {
-  LoopState& s = S();
+  LoopState& s = TheLoopState();
   ++s.pumped;
   RunCrossCalls();
   WaitOnce(0);
@@ -282,7 +282,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !TheWindows().Get(hwnd)) return FALSE;
-  w16::S().posted.push_back(MSG{hwnd, msg, wParam, lParam,
+  w16::TheLoopState().posted.push_back(MSG{hwnd, msg, wParam, lParam,
                                 static_cast<DWORD>(w16::TheClock().MonotonicMs()), {0, 0}});
   return TRUE;
 }
@@ -303,10 +303,10 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 void PostQuitMessage(int code) {
-  w16::S().quit = true;
-  w16::S().quit_code = code;
+  w16::TheLoopState().quit = true;
+  w16::TheLoopState().quit_code = code;
 }
 
 namespace w16test {
-std::vector<MSG> PostedMessages() { return {w16::S().posted.begin(), w16::S().posted.end()}; }
+std::vector<MSG> PostedMessages() { return {w16::TheLoopState().posted.begin(), w16::TheLoopState().posted.end()}; }
 }  // namespace w16test

@@ -23,16 +23,16 @@ struct Timers {
   uint64_t order = 0;
 };
 
-Timers& T() {
+Timers& TheTimers() {
   static Timers t;
-  static const ResetWithPlatform reset([] { T().list.clear(); });
+  static const ResetWithPlatform reset([] { TheTimers().list.clear(); });
   return t;
 }
 
 }  // namespace
 
 int64_t MsToNextTimer() {
-  auto& list = T().list;
+  auto& list = TheTimers().list;
   if (list.empty()) return -1;
   uint64_t now = TheClock().MonotonicMs();
   uint64_t best = UINT64_MAX;
@@ -41,7 +41,7 @@ int64_t MsToNextTimer() {
 }
 
 bool TakeDueTimer(MSG* msg) {
-  auto& list = T().list;
+  auto& list = TheTimers().list;
   uint64_t now = TheClock().MonotonicMs();
   Timer* pick = nullptr;
   for (auto& t : list)
@@ -54,7 +54,7 @@ bool TakeDueTimer(MSG* msg) {
 }
 
 void ForgetTimersOf(HWND hwnd) {
-  auto& list = T().list;
+  auto& list = TheTimers().list;
   std::erase_if(list, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
@@ -64,7 +64,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT ms, TIMERPROC) {
   int err = 0;
   if (w16::InjectedFault(w16test::Op::SetTimer, &err)) return 0;
   if (hwnd && !w16::TheWindows().Get(hwnd)) return 0;
-  auto& t = w16::T();
+  auto& t = w16::TheTimers();
   uint64_t now = w16::TheClock().MonotonicMs();
   uint64_t interval = ms == 0 ? 1 : ms;  // the count is 16 bits by its type
   for (auto& timer : t.list) {
@@ -80,12 +80,12 @@ UINT SetTimer(HWND hwnd, UINT id, UINT ms, TIMERPROC) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT id) {
-  auto& list = w16::T().list;
+  auto& list = w16::TheTimers().list;
   size_t before = list.size();
   std::erase_if(list, [&](const w16::Timer& t) { return t.hwnd == hwnd && t.id == id; });
   return list.size() != before ? TRUE : FALSE;
 }
 
 namespace w16test {
-size_t TimerCount() { return w16::T().list.size(); }
+size_t TimerCount() { return w16::TheTimers().list.size(); }
 }  // namespace w16test

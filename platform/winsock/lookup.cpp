@@ -90,7 +90,7 @@ class Lookups {
 
 void ResetLookups();
 
-Lookups& L() {
+Lookups& TheLookups() {
   // The loop outlives this state.
   Loop();
   static Lookups lookups;
@@ -100,9 +100,9 @@ Lookups& L() {
 
 void ResetLookups() {
   CancelAllLookups();
-  L().completed.clear();
-  L().hooks = Hooks{};
-  L().pool.Reset();
+  TheLookups().completed.clear();
+  TheLookups().hooks = Hooks{};
+  TheLookups().pool.Reset();
 }
 
 // Lays an entry out in the caller's buffer: the structure at its start, then
@@ -242,7 +242,7 @@ size_t AddressesThatFit(Layout& out, const LookupWork& w) {
 
 // The task of an answer, if it still waits for it.
 std::map<HANDLE, PendingTask>::iterator Waiting(uint64_t id) {
-  Lookups& l = L();
+  Lookups& l = TheLookups();
   for (auto it = l.pending.begin(); it != l.pending.end(); ++it)
     if (it->second.id == id) return it;
   return l.pending.end();
@@ -251,7 +251,7 @@ std::map<HANDLE, PendingTask>::iterator Waiting(uint64_t id) {
 // On the loop's thread: lays the answer out and posts the reply, if the task
 // still waits for it.
 void Complete(const std::shared_ptr<LookupWork>& work) {
-  Lookups& l = L();
+  Lookups& l = TheLookups();
   auto it = Waiting(work->id);
   if (it == l.pending.end()) return;
   PendingTask task = it->second;
@@ -316,7 +316,7 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
     Fail(WSAEFAULT);
     return 0;
   }
-  Lookups& l = L();
+  Lookups& l = TheLookups();
   if (l.pending.size() >= kMaxPending) {
     Fail(WSAENOBUFS);
     return 0;
@@ -359,7 +359,7 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
     // The reply comes after the call has returned, as from a thread.
     Loop().RunOnLoop([id] {
       auto it = Waiting(id);
-      if (it != L().pending.end()) Complete(std::shared_ptr<LookupWork>(it->second.work));
+      if (it != TheLookups().pending.end()) Complete(std::shared_ptr<LookupWork>(it->second.work));
     });
   }
   l.pending[handle] = task;
@@ -369,11 +369,11 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
 }  // namespace
 
 void CancelAllLookups() {
-  Lookups& l = L();
+  Lookups& l = TheLookups();
   while (!l.pending.empty()) l.Drop(l.pending.begin());
 }
 
-size_t PendingLookupCount() { return L().pending.size(); }
+size_t PendingLookupCount() { return TheLookups().pending.size(); }
 
 }  // namespace w16::sock
 
@@ -430,7 +430,7 @@ int WSACancelAsyncRequest(HANDLE task) {
   if (!Started()) return Fail(WSANOTINITIALISED);
   int error = 0;
   if (w16::InjectedFault(w16test::Op::CancelAsync, &error)) return Fail(FaultError(error));
-  Lookups& l = L();
+  Lookups& l = TheLookups();
   auto it = l.pending.find(task);
   if (it != l.pending.end()) {
     l.Drop(it);
@@ -448,25 +448,25 @@ int KindOf(Op op) { return op == Op::GetServByName ? kService : kHost; }
 }  // namespace
 
 void StallLookups(bool on) {
-  L().hooks.stall[kService] = on;
-  L().hooks.stall[kHost] = on;
+  TheLookups().hooks.stall[kService] = on;
+  TheLookups().hooks.stall[kHost] = on;
 }
 
-void StallLookup(Op kind, bool on) { L().hooks.stall[KindOf(kind)] = on; }
+void StallLookup(Op kind, bool on) { TheLookups().hooks.stall[KindOf(kind)] = on; }
 
-void LookupsOnThreads(bool on) { L().hooks.on_threads = on; }
+void LookupsOnThreads(bool on) { TheLookups().hooks.on_threads = on; }
 
-void HangResolverThreads(bool on) { L().pool.Hang(on); }
+void HangResolverThreads(bool on) { TheLookups().pool.Hang(on); }
 
-void SlowResolverThreads(bool on) { L().pool.Linger(on); }
+void SlowResolverThreads(bool on) { TheLookups().pool.Linger(on); }
 
-bool AwaitHungLookups(size_t count, int bound_ms) { return L().pool.AwaitHeld(count, bound_ms); }
+bool AwaitHungLookups(size_t count, int bound_ms) { return TheLookups().pool.AwaitHeld(count, bound_ms); }
 
-size_t ResolverThreads() { return L().pool.Threads(); }
+size_t ResolverThreads() { return TheLookups().pool.Threads(); }
 
 void LookupReplyError(Op kind, int error, int count) {
-  L().hooks.reply_error[KindOf(kind)] = error;
-  L().hooks.reply_count[KindOf(kind)] = error ? count : 0;
+  TheLookups().hooks.reply_error[KindOf(kind)] = error;
+  TheLookups().hooks.reply_count[KindOf(kind)] = error ? count : 0;
 }
 
 size_t PendingLookups() { return w16::sock::PendingLookupCount(); }

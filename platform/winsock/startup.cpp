@@ -17,9 +17,9 @@ struct StartupState {
   int last_error = 0;
 };
 
-StartupState& State() {
+StartupState& TheStartup() {
   static StartupState s;
-  static const ResetWithPlatform reset([] { State() = StartupState{}; });
+  static const ResetWithPlatform reset([] { TheStartup() = StartupState{}; });
   return s;
 }
 
@@ -28,10 +28,10 @@ int VersionOrder(WORD v) { return LOBYTE(v) * 256 + HIBYTE(v); }
 
 }  // namespace
 
-bool Started() { return State().starts > 0; }
+bool Started() { return TheStartup().starts > 0; }
 
 int Fail(int error) {
-  State().last_error = error;
+  TheStartup().last_error = error;
   return SOCKET_ERROR;
 }
 
@@ -57,19 +57,19 @@ int WSAStartup(WORD requested, WSADATA* data) {
   data->iMaxSockets = static_cast<WORD>(SocketTable::kMaxSockets);
   data->iMaxUdpDg = 65507;
   data->lpVendorInfo = nullptr;
-  ++State().starts;
+  ++TheStartup().starts;
   return 0;
 }
 
 int WSACleanup() {
   if (!Started()) return Fail(WSANOTINITIALISED);
-  if (--State().starts == 0) {
+  if (--TheStartup().starts == 0) {
     CancelAllLookups();
     CloseAllSockets();
   }
   return 0;
 }
 
-int WSAGetLastError() { return State().last_error; }
+int WSAGetLastError() { return TheStartup().last_error; }
 
-void WSASetLastError(int error) { State().last_error = error; }
+void WSASetLastError(int error) { TheStartup().last_error = error; }

@@ -17,9 +17,9 @@ struct ConsoleState {
   bool quiet = false;
 };
 
-ConsoleState& State() {
+ConsoleState& TheConsole() {
   static ConsoleState state;
-  static const ResetWithPlatform reset([] { State() = ConsoleState{}; });
+  static const ResetWithPlatform reset([] { TheConsole() = ConsoleState{}; });
   return state;
 }
 
@@ -38,7 +38,7 @@ bool StderrIsJournal() {
 
 }  // namespace
 
-int ConsoleKind() { return State().kind; }
+int ConsoleKind() { return TheConsole().kind; }
 
 void ConsoleLine(const std::string& line, int kind) {
   if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) {
@@ -48,22 +48,22 @@ void ConsoleLine(const std::string& line, int kind) {
     std::fflush(stderr);
     return;
   }
-  if (kind == CONSOLE_PROGRESS && State().quiet) return;
+  if (kind == CONSOLE_PROGRESS && TheConsole().quiet) return;
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
 int BoxKind(unsigned style) {
-  int kind = State().kind;
+  int kind = TheConsole().kind;
   if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) return kind;
   return (style & MB_ICONMASK) == MB_ICONHAND ? CONSOLE_ERROR : CONSOLE_WARNING;
 }
 
 }  // namespace w16
 
-void ConsoleLineKind(int kind) { w16::State().kind = kind; }
+void ConsoleLineKind(int kind) { w16::TheConsole().kind = kind; }
 
-void ConsoleQuiet(BOOL quiet) { w16::State().quiet = quiet != 0; }
+void ConsoleQuiet(BOOL quiet) { w16::TheConsole().quiet = quiet != 0; }
 
 void ConsoleWrite(int stream, LPCSTR text) {
   std::FILE* f = stream == CONSOLE_ERR ? stderr : stdout;
