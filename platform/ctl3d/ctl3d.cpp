@@ -2,21 +2,22 @@
 // switches on automatic subclassing; the look itself comes from the display.
 #include "w16ctl3d.h"
 
+#include "ctl3d/ctl3d_state.h"
 #include "w16test.h"
 
-namespace {
-
-struct Ctl3dState {
-  int registrations = 0;
-  bool autosubclass = false;
-  int color_changes = 0;
-};
+namespace w16 {
 
 Ctl3dState& TheCtl3d() {
   static Ctl3dState s;
-  static const w16::ResetWithPlatform reset([] { TheCtl3d() = Ctl3dState{}; });
+  static const ResetWithPlatform reset([] { TheCtl3d() = Ctl3dState{}; });
   return s;
 }
+
+}  // namespace w16
+
+namespace {
+
+using w16::TheCtl3d;
 
 constexpr WORD kVersion = 0x0231;  // 2.31
 
@@ -45,9 +46,3 @@ BOOL Ctl3dColorChange() {
   ++TheCtl3d().color_changes;
   return TRUE;
 }
-
-namespace w16test {
-int Ctl3dRegistrations() { return TheCtl3d().registrations; }
-bool Ctl3dAutoSubclassed() { return TheCtl3d().autosubclass; }
-int Ctl3dColorChanges() { return TheCtl3d().color_changes; }
-}  // namespace w16test

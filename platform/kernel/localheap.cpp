@@ -84,9 +84,3 @@ void* LocalLock(HLOCAL mem) {
 BOOL LocalUnlock(HLOCAL mem) { return w16::TheLocalHeap().Unlock(mem) ? TRUE : FALSE; }
 
 UINT LocalSize(HLOCAL mem) { return w16::TheLocalHeap().Size(mem); }
-
-namespace w16test {
-size_t HeapBlocks() { return w16::TheLocalHeap().Blocks(); }
-size_t HeapBytesUsed() { return w16::TheLocalHeap().BytesUsed(); }
-void SetHeapBudget(size_t bytes) { w16::TheLocalHeap().SetBudget(bytes); }
-}  // namespace w16test

@@ -15,6 +15,7 @@
 #include "user/loop.h"
 #include "user/menu_tracking.h"
 #include "user/move.h"
+#include "user/queue_state.h"
 #include "user/window.h"
 #include "w16test.h"
 
@@ -27,29 +28,7 @@ constexpr int kGraceMs = 100;
 // A scripted run that waits this long for the outside world is stuck.
 constexpr int kStallMs = 10000;
 
-struct Watch {
-  int fd;
-  short events;
-  EventLoop::Ready ready;
-};
-
-struct LoopState {
-  std::deque<MSG> posted;
-  bool quit = false;
-  int quit_code = 0;
-  std::map<int, Watch> watches;
-  int next_watch = 1;
-  int holds = 0;
-  uint64_t pumped = 0;  // turns of PumpReady taken
-  int display_watch = 0;  // a display's own descriptor, which is no outside work
-  std::mutex cross_lock;  // guards cross_calls, the only state other threads touch
-  std::vector<std::function<void()>> cross_calls;
-  int wake_fd = -1;  // made by ExpectWakeups: most runs never need one
-
-  ~LoopState() {
-    if (wake_fd >= 0) close(wake_fd);
-  }
-};
+}  // namespace
 
 LoopState& TheLoopState() {
   static LoopState s;
@@ -65,6 +44,8 @@ LoopState& TheLoopState() {
   });
   return s;
 }
+
+namespace {
 
 void RunCrossCalls() {
   LoopState& s = TheLoopState();
@@ -306,7 +287,3 @@ void PostQuitMessage(int code) {
   w16::TheLoopState().quit = true;
   w16::TheLoopState().quit_code = code;
 }
-
-namespace w16test {
-std::vector<MSG> PostedMessages() { return {w16::TheLoopState().posted.begin(), w16::TheLoopState().posted.end()}; }
-}  // namespace w16test

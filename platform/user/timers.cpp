@@ -4,32 +4,17 @@
 
 #include "clock/clock.h"
 #include "user/internal.h"
+#include "user/timers_state.h"
 #include "user/window.h"
 #include "w16test.h"
 
 namespace w16 {
-namespace {
-
-struct Timer {
-  HWND hwnd;
-  UINT id;
-  uint64_t interval;
-  uint64_t due;
-  uint64_t order;
-};
-
-struct Timers {
-  std::vector<Timer> list;
-  uint64_t order = 0;
-};
 
 Timers& TheTimers() {
   static Timers t;
   static const ResetWithPlatform reset([] { TheTimers().list.clear(); });
   return t;
 }
-
-}  // namespace
 
 int64_t MsToNextTimer() {
   auto& list = TheTimers().list;
@@ -85,7 +70,3 @@ BOOL KillTimer(HWND hwnd, UINT id) {
   std::erase_if(list, [&](const w16::Timer& t) { return t.hwnd == hwnd && t.id == id; });
   return list.size() != before ? TRUE : FALSE;
 }
-
-namespace w16test {
-size_t TimerCount() { return w16::TheTimers().list.size(); }
-}  // namespace w16test

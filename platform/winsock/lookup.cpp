@@ -41,13 +41,6 @@ struct PendingTask {
   bool held = false;                 // holds the loop while a thread works on it
 };
 
-struct Hooks {
-  bool stall[2] = {false, false};
-  int reply_error[2] = {0, 0};
-  int reply_count[2] = {0, 0};
-  bool on_threads = false;
-};
-
 void Complete(const std::shared_ptr<LookupWork>& work);
 
 // The test hooks an address lookup shares with the host lookups.
@@ -57,7 +50,7 @@ class Lookups {
  public:
   std::map<HANDLE, PendingTask> pending;
   std::deque<HANDLE> completed;  // recent tasks, told from unknown ones on cancel
-  Hooks hooks;
+  LookupHooks hooks;
   ResolverPool pool{Complete};
 
   HANDLE NewTask() {
@@ -101,7 +94,7 @@ Lookups& TheLookups() {
 void ResetLookups() {
   CancelAllLookups();
   TheLookups().completed.clear();
-  TheLookups().hooks = Hooks{};
+  TheLookups().hooks = LookupHooks{};
   TheLookups().pool.Reset();
 }
 
@@ -336,7 +329,7 @@ HANDLE Start(LookupKind kind, w16test::Op op, HWND hwnd, UINT msg, const char* n
 
   HANDLE handle = l.NewTask();
   PendingTask task{work->id, hwnd, msg, buf, buflen, nullptr, false};
-  Hooks& hooks = l.hooks;
+  LookupHooks& hooks = l.hooks;
   bool answered = false;
   if (hooks.reply_count[hook] > 0) {
     --hooks.reply_count[hook];
@@ -374,6 +367,10 @@ void CancelAllLookups() {
 }
 
 size_t PendingLookupCount() { return TheLookups().pending.size(); }
+
+LookupHooks& TheLookupHooks() { return TheLookups().hooks; }
+
+ResolverPool& TheResolverPool() { return TheLookups().pool; }
 
 }  // namespace w16::sock
 
@@ -439,36 +436,3 @@ int WSACancelAsyncRequest(HANDLE task) {
   if (std::find(l.completed.begin(), l.completed.end(), task) != l.completed.end()) return Fail(WSAEALREADY);
   return Fail(WSAEINVAL);
 }
-
-namespace w16test {
-namespace {
-
-int KindOf(Op op) { return op == Op::GetServByName ? kService : kHost; }
-
-}  // namespace
-
-void StallLookups(bool on) {
-  TheLookups().hooks.stall[kService] = on;
-  TheLookups().hooks.stall[kHost] = on;
-}
-
-void StallLookup(Op kind, bool on) { TheLookups().hooks.stall[KindOf(kind)] = on; }
-
-void LookupsOnThreads(bool on) { TheLookups().hooks.on_threads = on; }
-
-void HangResolverThreads(bool on) { TheLookups().pool.Hang(on); }
-
-void SlowResolverThreads(bool on) { TheLookups().pool.Linger(on); }
-
-bool AwaitHungLookups(size_t count, int bound_ms) { return TheLookups().pool.AwaitHeld(count, bound_ms); }
-
-size_t ResolverThreads() { return TheLookups().pool.Threads(); }
-
-void LookupReplyError(Op kind, int error, int count) {
-  TheLookups().hooks.reply_error[KindOf(kind)] = error;
-  TheLookups().hooks.reply_count[KindOf(kind)] = error ? count : 0;
-}
-
-size_t PendingLookups() { return w16::sock::PendingLookupCount(); }
-
-}  // namespace w16test

@@ -60,12 +60,3 @@ void CloseAllSockets() {
 }
 
 }  // namespace w16::sock
-
-namespace w16test {
-size_t OpenSockets() { return w16::sock::Sockets().Size(); }
-
-uint16_t LocalPort(SOCKET handle) {
-  w16::sock::Socket* s = w16::sock::Sockets().Find(handle);
-  return s ? w16::sock::SysLocalPort(s->fd) : 0;
-}
-}  // namespace w16test
