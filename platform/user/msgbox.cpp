@@ -20,6 +20,8 @@ struct Boxes {
 
 Boxes& TheBoxes() {
   static Boxes b;
+  // Box ids go on counting across a reset, so an id a display still holds
+  // never names a new box.
   static const ResetWithPlatform reset([] { TheBoxes().open.clear(); });
   return b;
 }

@@ -39,6 +39,11 @@ LoopState& TheLoopState() {
     st.quit_code = 0;
     st.watches.clear();
     st.holds = 0;
+    st.pumped = 0;
+    st.display_watch = 0;
+    // Two fields outlive a reset: watch ids go on counting, so an id held
+    // from before never names a new watch; the wake-up descriptor stays open,
+    // since a resolver thread left behind may still write to it.
     std::lock_guard<std::mutex> lock(st.cross_lock);
     st.cross_calls.clear();
   });

@@ -12,7 +12,7 @@ namespace w16 {
 
 Timers& TheTimers() {
   static Timers t;
-  static const ResetWithPlatform reset([] { TheTimers().list.clear(); });
+  static const ResetWithPlatform reset([] { TheTimers() = Timers{}; });
   return t;
 }
 

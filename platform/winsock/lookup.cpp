@@ -91,6 +91,8 @@ Lookups& TheLookups() {
   return lookups;
 }
 
+// Task handles and ids go on counting across a reset, so a handle held from
+// before never names a new task.
 void ResetLookups() {
   CancelAllLookups();
   TheLookups().completed.clear();
