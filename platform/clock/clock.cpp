@@ -7,8 +7,6 @@
 
 #include <sys/time.h>
 
-#include "w16test.h"
-
 namespace w16 {
 
 uint64_t RealClock::MonotonicMs() {
