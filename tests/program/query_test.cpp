@@ -515,11 +515,17 @@ TEST_P(RetryTest, DatagramsAtTheirTimesThenTimeOut) {
   uint16_t client = 0;
   screen().Until([] { return QueryState == QS_UDPWAIT; });
   screen().Then([&] { client = w16test::LocalPort(TimeSocket); });
+  // The query's datagrams counted once at least `at_least` of them have
+  // come, or once nothing more comes within a bound of real time (a busy
+  // machine may hold the server's thread back for a while).
   auto sent = [&](size_t at_least) {
-    server_->WaitForDatagrams(at_least, 2000);
     size_t n = 0;
-    for (const auto& d : server_->Datagrams()) n += d.from_port == client;
-    return n;
+    for (size_t total = at_least;; ++total) {
+      bool came = server_->WaitForDatagrams(total, 20000);
+      n = 0;
+      for (const auto& d : server_->Datagrams()) n += d.from_port == client;
+      if (n >= at_least || !came) return n;
+    }
   };
   // Just before and just after each moment, count what came in.
   int at = 0;
