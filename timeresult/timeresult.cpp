@@ -96,19 +96,10 @@ static void ShowSetFailure(LPSTR message, int size) {
   MessageBox(MainWindow, box_text, "Clockwell", MB_OK | MB_ICONEXCLAMATION);
 }
 
-void ReportTime(DWORD value) {
-  tzset();
-  time_t t = ServerCalendarTime(value) + CorrectionSeconds;
-  BOOL clock_set = FALSE;
-  BOOL slewed = FALSE;
-  if (AppSettings.UpdateSysTime) clock_set = SetClock(&t, &slewed);
-  // A clock left as it was is reported against the server's own time.
-  if (!clock_set) t -= CorrectionSeconds;
-  time_t now = time(nullptr);
-  FormatTime(t);
-  char difference[24];
-  FormatSeconds(difference, now - t);
-
+// The report once the clock was set or left alone: a refusal's box and
+// line, the time (set, slewed, or as `protocol` brought it), the difference,
+// any `extra` line, and the exit code. TimeText holds the time.
+static void ReportLines(BOOL clock_set, BOOL slewed, LPCSTR protocol, LPCSTR difference, LPCSTR extra) {
   char failure[TIME_TEXT_SIZE];
   BOOL failed = AppSettings.UpdateSysTime && !clock_set;
   if (failed) {
@@ -123,14 +114,30 @@ void ReportTime(DWORD value) {
   } else {
     if (failed) LogPrint(dc, -1, 0, "%s", failure);
     ConsoleLineKind(CONSOLE_RESULT);
-    LogPrint(dc, -1, 0, "Time from host using %s/IP = %s", AppSettings.UseTCP ? "TCP" : "UDP", TimeText);
+    LogPrint(dc, -1, 0, "Time from host using %s = %s", protocol, TimeText);
   }
   LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
+  if (extra) LogPrint(dc, -1, 0, "%s", extra);
   ReleaseDC(MainWindow, dc);
   ConsoleLineKind(CONSOLE_PROGRESS);
   // The time came and is reported; a clock setting that was refused tells
   // a script so with an exit code of its own. The window always ends with 0.
   ExitCode = failed && CommandLineMode ? 3 : 0;
+}
+
+void ReportTime(DWORD value) {
+  tzset();
+  time_t t = ServerCalendarTime(value) + CorrectionSeconds;
+  BOOL clock_set = FALSE;
+  BOOL slewed = FALSE;
+  if (AppSettings.UpdateSysTime) clock_set = SetClock(&t, &slewed);
+  // A clock left as it was is reported against the server's own time.
+  if (!clock_set) t -= CorrectionSeconds;
+  time_t now = time(nullptr);
+  FormatTime(t);
+  char difference[24];
+  FormatSeconds(difference, now - t);
+  ReportLines(clock_set, slewed, AppSettings.UseTCP ? "TCP/IP" : "UDP/IP", difference, nullptr);
 }
 
 static int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
@@ -182,30 +189,14 @@ void ReportNtpTime(const NTPRESULT* result) {
   char difference[24];
   FormatSeconds(difference, RoundSeconds(now - t));
 
-  char failure[TIME_TEXT_SIZE];
-  BOOL failed = AppSettings.UpdateSysTime && !clock_set;
-  if (failed) ShowSetFailure(failure, sizeof failure);
-
   char offset[24];
   char delay[24];
   char reference[16];
   SecondsText(result->offsetMs, TRUE, offset);
   SecondsText(result->delayMs, FALSE, delay);
   ReferenceText(result, reference);
-
-  HDC dc = GetDC(MainWindow);
-  if (clock_set) {
-    ConsoleLineKind(CONSOLE_RESULT);
-    LogPrint(dc, -1, 0, slewed ? "System time being slewed to %s" : "System time set to %s", TimeText);
-  } else {
-    if (failed) LogPrint(dc, -1, 0, "%s", failure);
-    ConsoleLineKind(CONSOLE_RESULT);
-    LogPrint(dc, -1, 0, "Time from host using NTP = %s", TimeText);
-  }
-  LogPrint(dc, -1, 0, "The difference is %s seconds", difference);
-  LogPrint(dc, -1, 0, "NTP offset %s s, delay %s s, stratum %d, reference %s", static_cast<LPCSTR>(offset),
+  char line[TIME_TEXT_SIZE];
+  wsprintf(line, "NTP offset %s s, delay %s s, stratum %d, reference %s", static_cast<LPCSTR>(offset),
            static_cast<LPCSTR>(delay), static_cast<int>(result->stratum), static_cast<LPCSTR>(reference));
-  ReleaseDC(MainWindow, dc);
-  ConsoleLineKind(CONSOLE_PROGRESS);
-  ExitCode = failed && CommandLineMode ? 3 : 0;
+  ReportLines(clock_set, slewed, "NTP", difference, line);
 }
