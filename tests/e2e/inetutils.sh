@@ -39,6 +39,7 @@ done
 [ "$(grep -c '^registered internal' "$work/inetd.log" 2>/dev/null)" = 2 ] || { echo "inetd did not start"; cat "$work/inetd.log"; exit 1; }
 printf 'time 37/tcp\ntime 37/udp\n' >"$work/services"
 
+source "$(dirname "$0")/rdate_check.bash"
 drop=()
 setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 failures=0
@@ -54,15 +55,7 @@ for proto in tcp udp; do
   echo "--- $name"
   echo "$out"
   echo "rdate: $reference"
-  if [ $code -ne 0 ]; then echo "FAIL $name: exit code $code"; failures=$((failures + 1)); continue; fi
-  line=$(echo "$out" | grep -o 'System time set to .* GMT' | head -1)
-  if [ -z "$line" ]; then echo "FAIL $name: no time line"; failures=$((failures + 1)); continue; fi
-  ours=$(date -u -d "$(echo "$line" | sed 's/System time set to //; s/ GMT$//' | awk '{print $2, $3, $5, $4}')" +%s)
-  theirs=$(date -u -d "$reference" +%s 2>/dev/null || echo 0)
-  delta=$((ours - theirs))
-  [ $delta -lt 0 ] && delta=$((-delta))
-  if [ $delta -gt 2 ]; then echo "FAIL $name: $ours vs rdate $theirs"; failures=$((failures + 1)); fi
-  echo "$out" | grep -q "The difference is 0 seconds" || { echo "FAIL $name: difference line"; failures=$((failures + 1)); }
+  agrees_with_rdate "$name" "$out" "$code" "$reference" || continue
 done
 [ $failures -eq 0 ] && echo "inetutils-inetd: both transports, the 8-byte datagram included, agree with rdate"
 exit $failures

@@ -78,6 +78,7 @@ printf 'time %s/tcp\ntime %s/udp\n' "$port" "$port" >"$work/services"
 
 printf '127.0.0.2 walk\n::1 walk\n' >"$work/hosts"
 
+source "$(dirname "$0")/rdate_check.bash"
 drop=()
 setpriv --bounding-set -sys_time true 2>/dev/null && drop=(setpriv --bounding-set -sys_time)
 failures=0
@@ -98,15 +99,7 @@ check() {
   echo "--- $name"
   echo "$out"
   echo "rdate: $reference"
-  if [ $code -ne 0 ]; then echo "FAIL $name: exit code $code"; failures=$((failures + 1)); return; fi
-  line=$(echo "$out" | grep -o 'System time set to .* GMT' | head -1)
-  if [ -z "$line" ]; then echo "FAIL $name: no time line"; failures=$((failures + 1)); return; fi
-  ours=$(date -u -d "$(echo "$line" | sed 's/System time set to //; s/ GMT$//' | awk '{print $2, $3, $5, $4}')" +%s)
-  theirs=$(date -u -d "$reference" +%s)
-  delta=$((ours - theirs))
-  [ $delta -lt 0 ] && delta=$((-delta))
-  if [ $delta -gt 2 ]; then echo "FAIL $name: $ours vs rdate $theirs"; failures=$((failures + 1)); fi
-  echo "$out" | grep -q "The difference is 0 seconds" || { echo "FAIL $name: difference line"; failures=$((failures + 1)); }
+  agrees_with_rdate "$name" "$out" "$code" "$reference" || return
   want=$(printf 'Trying %s...\n' "${tried[@]}")
   got=$(echo "$out" | grep -o 'Trying .*\.\.\.' | uniq)
   [ "$got" = "$want" ] || { echo "FAIL $name: tried $(echo $got) (want $(echo $want))"; failures=$((failures + 1)); }
