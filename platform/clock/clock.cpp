@@ -36,7 +36,7 @@ int64_t RealClock::CalendarMs() {
 
 int RealClock::SetCalendarMs(int64_t ms) {
   timespec ts{};
-  int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  int64_t seconds = FloorSeconds(ms);
   ts.tv_sec = static_cast<time_t>(seconds);
   ts.tv_nsec = static_cast<long>((ms - seconds * 1000) * 1000000);
   if (clock_settime(CLOCK_REALTIME, &ts) != 0) return errno ? errno : EPERM;
@@ -99,15 +99,12 @@ int64_t SimulatedClock::CalendarMs() {
   return calendar_base_ms_ + static_cast<int64_t>(mono - base_mono_) + SlewedMs(mono);
 }
 
-int64_t SimulatedClock::Calendar() {
-  int64_t ms = CalendarMs();
-  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-}
+int64_t SimulatedClock::Calendar() { return FloorSeconds(CalendarMs()); }
 
 int SimulatedClock::SetCalendarMs(int64_t ms) {
   if (refuse_ != 0) return refuse_;
   slew_ms_ = 0;
-  sets_.push_back(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+  sets_.push_back(FloorSeconds(ms));
   sets_ms_.push_back(ms);
   calendar_base_ms_ = ms;
   base_mono_ = MonotonicMs();

@@ -10,6 +10,9 @@
 
 namespace w16 {
 
+// Milliseconds since 1970 to whole seconds, rounded down (also before 1970).
+inline int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -76,8 +76,6 @@ int Answer(int error) {
   return 0;
 }
 
-int64_t FloorSeconds(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
-
 }  // namespace
 
 int stime(const time_t* t) {
@@ -90,12 +88,12 @@ int stime(const time_t* t) {
 int64_t time_ms() { return w16::TheClock().CalendarMs(); }
 
 int stime_ms(int64_t ms) {
-  if (Refused(FloorSeconds(ms)) != 0) return -1;
+  if (Refused(w16::FloorSeconds(ms)) != 0) return -1;
   return Answer(w16::TheClock().SetCalendarMs(ms));
 }
 
 int slewtime_ms(int64_t ms) {
-  if (Refused(FloorSeconds(ms)) != 0) return -1;
+  if (Refused(w16::FloorSeconds(ms)) != 0) return -1;
   w16::Clock& clock = w16::TheClock();
   int64_t delta_ms = ms - clock.CalendarMs();
   if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
