@@ -20,6 +20,7 @@ struct SetFailure {
 
 SetFailure& LastFailure() {
   static SetFailure failure;
+  static const w16::ResetWithPlatform reset([] { failure = SetFailure{}; });
   return failure;
 }
 
@@ -52,14 +53,9 @@ time_t time(time_t* out) {
 
 namespace {
 
-void ForgetFailureOnReset() {
-  static const w16::ResetWithPlatform reset(ForgetFailure);
-}
-
 // What refuses any setting of the clock to `seconds` before the clock is
 // asked: 0, or -1 with the reason kept.
 int Refused(time_t seconds) {
-  ForgetFailureOnReset();
   tm local;
   LocalTime(seconds, &local);
   if (local.tm_year + 1900 < kFirstClockYear) return Fail(EINVAL, "The time is before 1980.");
@@ -76,10 +72,16 @@ int Answer(int error) {
   return 0;
 }
 
+// Slews the clock by `delta_ms`: 1, leaving it alone, when that is further
+// than the clock slews; else as stime returns.
+int SlewBy(int64_t delta_ms) {
+  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
+  return Answer(w16::TheClock().Slew(delta_ms));
+}
+
 }  // namespace
 
 int stime(const time_t* t) {
-  ForgetFailureOnReset();
   if (!t) return FailWithErrno(EFAULT);
   if (Refused(*t) != 0) return -1;
   return Answer(w16::TheClock().SetCalendar(*t));
@@ -94,20 +96,13 @@ int stime_ms(int64_t ms) {
 
 int slewtime_ms(int64_t ms) {
   if (Refused(w16::FloorSeconds(ms)) != 0) return -1;
-  w16::Clock& clock = w16::TheClock();
-  int64_t delta_ms = ms - clock.CalendarMs();
-  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
-  return Answer(clock.Slew(delta_ms));
+  return SlewBy(ms - w16::TheClock().CalendarMs());
 }
 
 int slewtime(const time_t* t) {
-  ForgetFailureOnReset();
   if (!t) return FailWithErrno(EFAULT);
   if (Refused(*t) != 0) return -1;
-  w16::Clock& clock = w16::TheClock();
-  int64_t delta_ms = (static_cast<int64_t>(*t) - clock.Calendar()) * 1000;
-  if (delta_ms > w16::kSlewLimitMs || delta_ms < -w16::kSlewLimitMs) return 1;
-  return Answer(clock.Slew(delta_ms));
+  return SlewBy((static_cast<int64_t>(*t) - w16::TheClock().Calendar()) * 1000);
 }
 
 int stime_error() { return LastFailure().error; }
