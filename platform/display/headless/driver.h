@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,10 +35,15 @@ struct Action {
 class HeadlessDisplay final : public Display {
  public:
   HeadlessDisplay() {
-    if (const char* t = std::getenv("CLOCKWELL_TRANSCRIPT")) transcript_file_.open(t, std::ios::out | std::ios::trunc);
+    if (const char* t = std::getenv("CLOCKWELL_TRANSCRIPT")) transcript_file_ = std::fopen(t, "w");
     // The script is read once the display is installed, at the first wait.
     if (const char* s = std::getenv("CLOCKWELL_SCRIPT")) script_path_ = s;
   }
+  ~HeadlessDisplay() override {
+    if (transcript_file_) std::fclose(transcript_file_);
+  }
+  HeadlessDisplay(const HeadlessDisplay&) = delete;
+  HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
 
   const char* Name() const override { return "headless"; }
   TEXTMETRIC FontMetrics(int font) override { return FixedFontMetrics(font); }
@@ -90,7 +95,7 @@ class HeadlessDisplay final : public Display {
   std::vector<std::pair<BoxModel*, size_t>> open_;
   std::vector<UINT> beeps_;
   std::vector<std::string> transcript_;
-  std::ofstream transcript_file_;
+  std::FILE* transcript_file_ = nullptr;
   HWND main_ = 0;
   UINT last_beep_ = 0xFFFF;
   int end_closes_ = 0;

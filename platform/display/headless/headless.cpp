@@ -3,7 +3,10 @@
 // a person would see is recorded for the test and the transcript.
 #include "display/headless/headless.h"
 
+#include <stdio.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "clock/clock.h"
@@ -170,7 +173,11 @@ void HeadlessDisplay::ForgetRecords() {
 
 void HeadlessDisplay::Note(const std::string& line) {
   transcript_.push_back(line);
-  if (transcript_file_) transcript_file_ << line << '\n' << std::flush;
+  if (transcript_file_) {
+    std::fputs(line.c_str(), transcript_file_);
+    std::fputc('\n', transcript_file_);
+    std::fflush(transcript_file_);
+  }
 }
 
 bool HeadlessDisplay::TakeAction(int64_t next_timer_ms, bool held) {
@@ -230,18 +237,23 @@ bool HeadlessDisplay::TakeAction(int64_t next_timer_ms, bool held) {
 }
 
 void HeadlessDisplay::LoadScript(const char* path) {
-  std::ifstream in(path);
+  std::FILE* in = std::fopen(path, "r");
   if (!in) {
     Note(std::string("script: cannot read ") + path);
     return;
   }
-  std::string line;
+  char* buf = nullptr;
+  size_t size = 0;
   int n = 0;
-  while (std::getline(in, line)) {
+  for (ssize_t got; (got = ::getline(&buf, &size, in)) > 0;) {
     ++n;
+    std::string line(buf, static_cast<size_t>(got));
+    if (line.back() == '\n') line.pop_back();
     std::string error;
     if (!ParseScriptLine(line, &error)) Note("script line " + std::to_string(n) + ": " + error);
   }
+  std::free(buf);
+  std::fclose(in);
 }
 
 HeadlessDisplay* Current() { return dynamic_cast<HeadlessDisplay*>(&TheDisplay()); }

@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "w16types.h"
 
@@ -66,13 +65,36 @@ bool Number(const std::string& word, int* out) {
   return true;
 }
 
+// A line's words, read as a stream reads them: blanks skipped, then one
+// word; past the last word, an empty one. The rest of the line on demand.
+class Words {
+ public:
+  explicit Words(const std::string& line) : line_(line) {}
+  Words& operator>>(std::string& word) {
+    while (at_ < line_.size() && std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    size_t start = at_;
+    while (at_ < line_.size() && !std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    word.assign(line_, start, at_ - start);
+    return *this;
+  }
+  std::string Rest() {
+    std::string rest = line_.substr(at_);
+    at_ = line_.size();
+    return rest;
+  }
+
+ private:
+  const std::string& line_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error) {
   *out = ScriptCommand{};
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::istringstream in(line);
+  Words in(line);
   std::string verb;
   in >> verb;
   if (verb.empty() || verb[0] == '#') return true;
@@ -123,13 +145,13 @@ bool ParseScript(const std::string& raw, ScriptCommand* out, std::string* error)
   }
   if (verb == "clipboard" || verb == "primary") {
     out->verb = verb == "clipboard" ? ScriptVerb::Clipboard : ScriptVerb::Primary;
-    std::getline(in, out->text);
+    out->text = in.Rest();
     if (!out->text.empty() && out->text[0] == ' ') out->text.erase(0, 1);
     return true;
   }
   if (verb == "type") {
     out->verb = ScriptVerb::Type;
-    std::getline(in, out->text);
+    out->text = in.Rest();
     if (!out->text.empty() && out->text[0] == ' ') out->text.erase(0, 1);
     return true;
   }
