@@ -35,10 +35,19 @@ class Output {
     }
     out_[used_++] = c;
   }
+  // As "%0*ld" writes it: at least `min_digits` places, a minus sign
+  // among them, zeros after the sign.
   void PutNumber(long value, int min_digits) {
     char digits[24];
-    std::snprintf(digits, sizeof digits, "%0*ld", min_digits, value);
-    Put(digits);
+    int n = 0;
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude && n < static_cast<int>(sizeof digits));
+    if (value < 0) Put('-');
+    for (int places = n + (value < 0 ? 1 : 0); places < min_digits; ++places) Put('0');
+    while (n > 0) Put(digits[--n]);
   }
 
   size_t Finish() {

@@ -248,6 +248,24 @@ struct FormatCase {
   size_t result;
 };
 
+// Fields out of their range (a caller's own tm) come out as "%0*ld" writes
+// them: the sign within the width, zeros after it.
+TEST_F(CrtTest, StrftimeWritesWildFieldsAsPrintfDoes) {
+  w16crt::tm wild{};
+  wild.tm_mday = -5;
+  wild.tm_hour = 123;
+  wild.tm_min = -50;
+  wild.tm_sec = 7;
+  wild.tm_year = -1901;  // the year -1
+  char out[64];
+  ASSERT_GT(w16crt::strftime(out, sizeof out, "%d|%H|%M|%S|%Y", &wild), 0u);
+  EXPECT_STREQ(out, "-5|123|-50|07|-1");
+  wild.tm_year = 8100 - 1900;
+  wild.tm_mday = 0;
+  ASSERT_GT(w16crt::strftime(out, sizeof out, "%Y %d", &wild), 0u);
+  EXPECT_STREQ(out, "8100 00");
+}
+
 TEST_F(CrtTest, StrftimeConversionsAndRoom) {
   UseZone(nullptr);
   const w16crt::time_t t = 796806000 + 3 * 86400 + 5 * 3600 + 7 * 60 + 9;  // Wed Apr 05 08:07:09 EDT
