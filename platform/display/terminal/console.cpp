@@ -44,12 +44,15 @@ void ConsoleLine(const std::string& line, int kind) {
   if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) {
     // The journal reads a leading "<N>" as the line's priority.
     const char* prefix = !StderrIsJournal() ? "" : kind == CONSOLE_ERROR ? "<3>" : "<4>";
-    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+    std::fputs(prefix, stderr);
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     return;
   }
   if (kind == CONSOLE_PROGRESS && TheConsole().quiet) return;
-  std::printf("%s\n", line.c_str());
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
