@@ -8,11 +8,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace w16 {
 namespace {
 
-const std::string kHeader = "clockwell font cache 1";
+constexpr std::string_view kHeader = "clockwell font cache 1";
 // Far above what a few fonts and their configuration take.
 constexpr size_t kMaxFile = 1 << 20;
 
@@ -64,7 +65,7 @@ PathStamp StampOf(const std::string& path) {
 
 std::string SerializeFontCache(const FontCacheData& d) {
   if (!Plain(d.key)) return std::string();
-  std::string out = kHeader + "\nkey\t" + d.key + "\n";
+  std::string out = std::string(kHeader) + "\nkey\t" + d.key + "\n";
   for (const PathStamp& s : d.stamps) {
     if (!Plain(s.path)) return std::string();
     out += "stamp\t" + std::to_string(s.present ? 1 : 0) + "\t" + std::to_string(s.mtime_ns) + "\t" +

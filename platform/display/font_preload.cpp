@@ -11,7 +11,11 @@ bool g_running = false;
 int (*g_init)() = nullptr;  // set while the load is still to be done
 void (*g_fini)() = nullptr;
 bool g_loaded = false;
-FontCacheData g_cache;
+// Built at the first use, so that a run without a window does not.
+FontCacheData& Cache() {
+  static FontCacheData cache;
+  return cache;
+}
 bool g_cache_holds = false;
 
 void* Load(void* init) {
@@ -32,7 +36,7 @@ bool PreloadFonts() {
   g_fini = reinterpret_cast<void (*)()>(dlsym(lib, "FcFini"));
   if (!init) return false;
   std::string text;
-  g_cache_holds = ReadFontCache(FontCachePath(), &text) && ParseFontCache(text, &g_cache) && StampsCurrent(g_cache);
+  g_cache_holds = ReadFontCache(FontCachePath(), &text) && ParseFontCache(text, &Cache()) && StampsCurrent(Cache());
   if (g_cache_holds) {
     g_init = init;
     return true;
@@ -64,6 +68,6 @@ void DropPreloadedFonts() {
   g_cache_holds = false;
 }
 
-const FontCacheData* PreloadedFontCache() { return g_cache_holds ? &g_cache : nullptr; }
+const FontCacheData* PreloadedFontCache() { return g_cache_holds ? &Cache() : nullptr; }
 
 }  // namespace w16
