@@ -70,7 +70,7 @@ NssOrder ParseNssOrder(const std::string& text, const std::string& database, boo
     order.local_only = true;
     for (const Source& s : sources) order.local_only = order.local_only && (s.name == "files" || s.name == "db");
     return true;
-  });
+  }, database, true);  // a line without the database's name cannot be its line
   if (!found) return NssOrder{};
   return order;
 }

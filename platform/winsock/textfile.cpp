@@ -17,18 +17,22 @@ bool ReadTextFile(const std::string& path, std::string* text) {
     ::close(fd);
     return false;
   }
-  text->clear();
-  char chunk[16384];  // a system services file in one read
-  while (text->size() < kMaxFileBytes) {
-    size_t asked = std::min(sizeof chunk, kMaxFileBytes - text->size());
-    ssize_t n = ::read(fd, chunk, asked);
+  // Straight into the text, no bigger than the file fstat saw and a byte
+  // to hear its end: a services file costs no stack and no second copy.
+  size_t have = 0;
+  text->assign(std::min(static_cast<size_t>(st.st_size) + 1, kMaxFileBytes), '\0');
+  while (have < kMaxFileBytes) {
+    if (have == text->size()) text->resize(std::min(text->size() * 2, kMaxFileBytes));
+    size_t asked = text->size() - have;
+    ssize_t n = ::read(fd, text->data() + have, asked);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    text->append(chunk, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
     // A short read that brings the whole file as fstat saw it is its end:
     // no second read to hear so.
-    if (static_cast<size_t>(n) < asked && text->size() >= static_cast<size_t>(st.st_size)) break;
+    if (static_cast<size_t>(n) < asked && have >= static_cast<size_t>(st.st_size)) break;
   }
+  text->resize(have);
   ::close(fd);
   return true;
 }
