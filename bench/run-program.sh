@@ -17,7 +17,11 @@
 #      painted text beside the least Xlib+Xft window drawing one line in the
 #      same font (bench/floor-window.c) and xlogo, two probes each (the
 #      client area's grey, then text in the menu bar), with the spread of
-#      the ratios over the repetitions.
+#      the ratios over the repetitions;
+#   6. what a TCP query costs the kernel: the medians of wall time, CPU time
+#      and minor page faults of veskorn, the least C client, a C program
+#      making veskorn's own system calls (bench/syscall-replay.c) and
+#      `rdate -p`, interleaved (bench/startup-runner.c).
 # Every veskorn runs with CAP_SYS_TIME dropped from its bounding set, and on
 # the simulated clock but for the CPU run: nothing here can move this
 # machine's clock; rdate only prints (-p). All of it runs in a network
@@ -58,6 +62,8 @@ if [[ ${CLOCKWELL_BENCH_INNER:-} != 1 ]]; then
   fi
   # The floors are dynamic and optimised, as a small C program is built.
   cc -O2 -Wall -Wextra -o "$build/bench-floor-client" "$src/bench/floor-client.c"
+  cc -O2 -Wall -Wextra -o "$build/bench-syscall-replay" "$src/bench/syscall-replay.c"
+  cc -O2 -Wall -Wextra -o "$build/bench-startup-runner" "$src/bench/startup-runner.c"
   CLOCKWELL_BENCH_INNER=1 exec unshare --net "$0" "$@"
 fi
 
@@ -214,13 +220,19 @@ echo "== CPU of a UDP query that times out (real clock driver, 3 runs of about 4
 pids+=($!)
 for _ in $(seq 100); do [[ -s $work/silent.services ]] && break; sleep 0.05; done
 profile silent 'UseTCP=0' 'UDPTimeout=1'
-env -u DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_CLOCK CLOCKWELL_SERVICES="$work/silent.services" \
-  CLOCKWELL_PROFILE_DIR="$work/silent" "${nocap[@]}" timeout 120 hyperfine -N -i --style none --runs 3 \
-  --output "$work/silent.out" --export-json "$work/silent.json" "$veskorn 127.0.0.1" >/dev/null
+silent() {
+  env -u DISPLAY -u CLOCKWELL_DISPLAY -u CLOCKWELL_CLOCK CLOCKWELL_SERVICES="$work/silent.services" \
+    CLOCKWELL_PROFILE_DIR="$work/silent" "${nocap[@]}" "$@"
+}
+# Once to see that it times out: the failure is said on standard error,
+# which hyperfine's --output does not take.
+silent timeout 60 "$veskorn" 127.0.0.1 >"$work/silent.out" 2>&1 || true
 if ! grep -q 'WSAETIMEDOUT' "$work/silent.out" || grep -q 'System time set' "$work/silent.out"; then
   printf 'run-program: the silent query did not time out:\n%s\n' "$(cat "$work/silent.out")" >&2
   exit 1
 fi
+silent timeout 120 hyperfine -N -i --style none --runs 3 --output null --export-json "$work/silent.json" \
+  "$veskorn 127.0.0.1" >/dev/null
 read -r cpu wall < <(python3 -c "
 import json; r = json.load(open('$work/silent.json'))['results'][0]
 print(f\"{(r['user'] + r['system']) * 1000:.2f} {r['mean']:.3f}\")")
@@ -332,6 +344,18 @@ if (( ${#text_floor[@]} )); then
     "$(spread "first grey / xlogo" "${ground_xlogo[@]}")")
 fi
 
+echo "== what a TCP query costs: $alternate_runs interleaved runs per command"
+# The runner itself without the capability, so that its children inherit
+# the bounding set and no setpriv start-up weighs on their figures.
+with tcp etc timeout 600 "${nocap[@]}" "$build/bench-startup-runner" "$alternate_runs" 10 \
+  -- "$veskorn" 127.0.0.1 -- "$build/bench-floor-client" \
+  -- "$build/bench-syscall-replay" "$work/tcp/VESKORN.INI" -- rdate -p 127.0.0.1 >"$work/cost"
+cost_lines=()
+cost_names=(veskorn "C client" "veskorn's system calls from C" "rdate -p")
+while read -r index wall cpu faults counted _; do
+  cost_lines+=("| ${cost_names[$index]} | $wall ms | $cpu ms | $faults | $counted |")
+done <"$work/cost"
+
 echo
 echo "Machine: $(nproc) CPUs, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), kernel $(uname -r);" \
   "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -352,3 +376,9 @@ echo
 echo "| Ratio | per repetition | median (range) |"
 echo "|---|---|---|"
 printf '%s\n' "${spread_lines[@]}"
+echo
+echo "What a TCP query costs (interleaved medians; CPU time and minor faults from wait4):"
+echo
+echo "| Command | wall | CPU | page faults | runs counted |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${cost_lines[@]}"
