@@ -1,7 +1,9 @@
 // Runs commands in turn, run by run (A B A B ...), so that a drifting load
 // weighs on all of them alike, and prints one line per run:
-//   INDEX WALL_SECONDS MAXRSS_KIB EXIT_STATUS
-// INDEX is the command's place on the command line (0, 1, ...); the first
+//   INDEX WALL_SECONDS MAXRSS_KIB EXIT_STATUS CPU_SECONDS MINOR_FAULTS
+// INDEX is the command's place on the command line (0, 1, ...); CPU_SECONDS
+// is the run's user and system time, MINOR_FAULTS its page faults that
+// needed no disk (both from wait4). The first
 // WARMUP rounds are run but not printed. Output of the commands goes to
 // /dev/null. A run that takes longer than 10 s is killed and printed with
 // status 124 (`rdate -u` waits for ever for a lost datagram).
@@ -80,8 +82,11 @@ int main(int argc, char** argv) {
       double wall = Now() - start;
       if (timed_out) status = 124 << 8;
       if (round >= warmup)
-        printf("%d %.6f %ld %d\n", c, wall, usage.ru_maxrss,
-               WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        printf("%d %.6f %ld %d %.6f %ld\n", c, wall, usage.ru_maxrss,
+               WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+               (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+               usage.ru_minflt);
     }
   }
   return 0;

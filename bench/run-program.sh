@@ -21,7 +21,7 @@
 #   6. what a TCP query costs the kernel: the medians of wall time, CPU time
 #      and minor page faults of veskorn, the least C client, a C program
 #      making veskorn's own system calls (bench/syscall-replay.c) and
-#      `rdate -p`, interleaved (bench/startup-runner.c).
+#      `rdate -p`, interleaved.
 # Every veskorn runs with CAP_SYS_TIME dropped from its bounding set, and on
 # the simulated clock but for the CPU run: nothing here can move this
 # machine's clock; rdate only prints (-p). All of it runs in a network
@@ -63,7 +63,6 @@ if [[ ${CLOCKWELL_BENCH_INNER:-} != 1 ]]; then
   # The floors are dynamic and optimised, as a small C program is built.
   cc -O2 -Wall -Wextra -o "$build/bench-floor-client" "$src/bench/floor-client.c"
   cc -O2 -Wall -Wextra -o "$build/bench-syscall-replay" "$src/bench/syscall-replay.c"
-  cc -O2 -Wall -Wextra -o "$build/bench-startup-runner" "$src/bench/startup-runner.c"
   CLOCKWELL_BENCH_INNER=1 exec unshare --net "$0" "$@"
 fi
 
@@ -347,14 +346,19 @@ fi
 echo "== what a TCP query costs: $alternate_runs interleaved runs per command"
 # The runner itself without the capability, so that its children inherit
 # the bounding set and no setpriv start-up weighs on their figures.
-with tcp etc timeout 600 "${nocap[@]}" "$build/bench-startup-runner" "$alternate_runs" 10 \
+with tcp etc timeout 600 "${nocap[@]}" "$build/bench-alternate" "$alternate_runs" 10 \
   -- "$veskorn" 127.0.0.1 -- "$build/bench-floor-client" \
   -- "$build/bench-syscall-replay" "$work/tcp/VESKORN.INI" -- rdate -p 127.0.0.1 >"$work/cost"
 cost_lines=()
 cost_names=(veskorn "C client" "veskorn's system calls from C" "rdate -p")
-while read -r index wall cpu faults counted _; do
+for index in 0 1 2 3; do
+  # The medians of the runs that exited 0: wall, CPU, faults.
+  read -r wall cpu faults counted < <(awk -v i="$index" '$1 == i && $4 == 0 {print $2, $5, $6}' "$work/cost" |
+    python3 -c 'import statistics, sys
+rows = [tuple(map(float, line.split())) for line in sys.stdin]
+print(*(f"{statistics.median(r[k] for r in rows) * s:.{p}f}" for k, s, p in ((0, 1000, 3), (1, 1000, 3), (2, 1, 0))), len(rows))')
   cost_lines+=("| ${cost_names[$index]} | $wall ms | $cpu ms | $faults | $counted |")
-done <"$work/cost"
+done
 
 echo
 echo "Machine: $(nproc) CPUs, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), kernel $(uname -r);" \
