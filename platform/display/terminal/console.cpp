@@ -36,6 +36,15 @@ bool StderrIsJournal() {
   return static_cast<unsigned long long>(st.st_dev) == dev && static_cast<unsigned long long>(st.st_ino) == ino;
 }
 
+// A whole line and its end on `f`, as printf("%s%s\n") wrote it, without
+// the printf engine.
+void PutLine(std::FILE* f, const char* prefix, const std::string& line) {
+  std::fputs(prefix, f);
+  std::fputs(line.c_str(), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
 }  // namespace
 
 int ConsoleKind() { return TheConsole().kind; }
@@ -44,16 +53,11 @@ void ConsoleLine(const std::string& line, int kind) {
   if (kind == CONSOLE_WARNING || kind == CONSOLE_ERROR) {
     // The journal reads a leading "<N>" as the line's priority.
     const char* prefix = !StderrIsJournal() ? "" : kind == CONSOLE_ERROR ? "<3>" : "<4>";
-    std::fputs(prefix, stderr);
-    std::fputs(line.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    PutLine(stderr, prefix, line);
     return;
   }
   if (kind == CONSOLE_PROGRESS && TheConsole().quiet) return;
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  PutLine(stdout, "", line);
 }
 
 int BoxKind(unsigned style) {
