@@ -110,9 +110,7 @@ bool LiteralAddress(const std::string& text, int family, AddressList* out, int* 
 
 bool AddressesFromFile(const std::string& path, const std::string& name, int family, AddressList* out) {
   *out = AddressList{};
-  std::string text;
-  if (!ReadTextFile(path, &text)) return false;
-  ForEachLine(text, [&](const std::vector<std::string>& w) {
+  const bool read = ForEachFileLine(path, [&](const std::vector<std::string>& w) {
     if (w.size() < 2) return false;
     bool match = false;
     for (size_t i = 1; i < w.size(); ++i) match = match || SameName(w[i], name);
@@ -127,7 +125,7 @@ bool AddressesFromFile(const std::string& path, const std::string& name, int fam
     Add(out, a);
     return false;
   }, name, true);
-  return !out->addresses.empty();
+  return read && !out->addresses.empty();
 }
 
 int ResolveAddresses(const std::string& hosts_file, const std::string& name, int family, AddressList* out) {

@@ -38,10 +38,8 @@ bool ParsePortProto(const std::string& word, uint16_t* port, std::string* proto)
 
 int ServiceFromFile(const std::string& path, const std::string& name, const std::string* proto,
                     ServiceEntry* out) {
-  std::string text;
-  if (!ReadTextFile(path, &text)) return WSANO_RECOVERY;
   bool found = false;
-  ForEachLine(text, [&](const std::vector<std::string>& w) {
+  const bool read = ForEachFileLine(path, [&](const std::vector<std::string>& w) {
     ServiceEntry e;
     if (w.size() < 2 || !ParsePortProto(w[1], &e.port, &e.proto)) return false;
     if (proto && e.proto != *proto) return false;
@@ -54,6 +52,7 @@ int ServiceFromFile(const std::string& path, const std::string& name, const std:
     found = true;
     return true;
   }, name);
+  if (!read) return WSANO_RECOVERY;
   return found ? 0 : WSANO_DATA;
 }
 
@@ -105,9 +104,7 @@ bool LineAddress(const std::string& word, bool system, in_addr* addr) {
 
 // Every line that names the host adds its address, in the file's order.
 bool HostFromFile(const std::string& path, const std::string& name, bool system, HostEntry* out) {
-  std::string text;
-  if (!ReadTextFile(path, &text)) return false;
-  ForEachLine(text, [&](const std::vector<std::string>& w) {
+  const bool read = ForEachFileLine(path, [&](const std::vector<std::string>& w) {
     in_addr addr;
     if (w.size() < 2 || !LineAddress(w[0], system, &addr)) return false;
     bool match = false;
@@ -120,7 +117,7 @@ bool HostFromFile(const std::string& path, const std::string& name, bool system,
     AddAddress(out, addr.s_addr);
     return false;
   }, name, true);
-  return !out->addresses.empty();
+  return read && !out->addresses.empty();
 }
 
 int HostFromSystem(const std::string& name, HostEntry* out) {
