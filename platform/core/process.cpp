@@ -2,20 +2,23 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <initializer_list>
 
 namespace w16 {
 namespace {
 
-int g_stop_pipe[2] = {-1, -1};
+// Readable once a stop signal came; an eventfd costs less to make than a pipe.
+int g_stop_fd = -1;
 // Set by the first stop signal: a second one, while the first still waits or
 // after the close it asked for did not end the program, ends it at once.
 volatile sig_atomic_t g_stop_asked = 0;
 
-// Only what is safe in a handler: one write to a pipe that never blocks.
+// Only what is safe in a handler: one write that never blocks.
 void OnStopSignal(int signo) {
   const int saved = errno;
   if (g_stop_asked) {
@@ -24,8 +27,8 @@ void OnStopSignal(int signo) {
     raise(signo);
   } else {
     g_stop_asked = 1;
-    const char byte = static_cast<char>(signo);
-    ssize_t ignored = write(g_stop_pipe[1], &byte, 1);
+    const uint64_t one = 1;
+    ssize_t ignored = write(g_stop_fd, &one, sizeof one);
     (void)ignored;
   }
   errno = saved;
@@ -49,7 +52,7 @@ void PrepareProcess() {
   OpenMissingStandardDescriptors();
   // Output nobody reads any more is lost output, not the end of the query.
   signal(SIGPIPE, SIG_IGN);
-  if (g_stop_pipe[0] >= 0 || pipe2(g_stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (g_stop_fd >= 0 || (g_stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) return;
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
@@ -62,14 +65,12 @@ void PrepareProcess() {
   }
 }
 
-int StopSignalDescriptor() { return g_stop_pipe[0]; }
+int StopSignalDescriptor() { return g_stop_fd; }
 
 bool TakeStopSignal() {
-  if (g_stop_pipe[0] < 0) return false;
-  bool any = false;
-  char buf[16];
-  while (read(g_stop_pipe[0], buf, sizeof buf) > 0) any = true;
-  return any;
+  if (g_stop_fd < 0) return false;
+  uint64_t count = 0;
+  return read(g_stop_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
 }  // namespace w16
