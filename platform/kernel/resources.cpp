@@ -1,7 +1,5 @@
 #include "kernel/resources.h"
 
-#include <strings.h>
-
 #include "w16api.h"
 #include "w16test.h"
 
@@ -20,7 +18,7 @@ Table& Installed() {
 
 bool SameName(LPCSTR a, LPCSTR b) {
   if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b)) return a == b;
-  return strcasecmp(a, b) == 0;
+  return lstrcmpi(a, b) == 0;
 }
 
 }  // namespace

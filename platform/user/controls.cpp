@@ -1,7 +1,6 @@
 // Edit boxes, buttons and statics, and the dialog item functions.
 #include "user/controls.h"
 
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,8 +47,8 @@ HWND CreateControl(HWND dlg, const DLGITEM16& item, int bx, int by, HINSTANCE in
   const WindowClass* cls = ControlClass(cls_name);
   Window* w = TheWindows().Create(cls);
   if (!w) return 0;
-  if (strcasecmp(cls_name, "edit") == 0) w->kind = ControlKind::Edit;
-  else if (strcasecmp(cls_name, "button") == 0) w->kind = ControlKind::Button;
+  if (lstrcmpi(cls_name, "edit") == 0) w->kind = ControlKind::Edit;
+  else if (lstrcmpi(cls_name, "button") == 0) w->kind = ControlKind::Button;
   else w->kind = ControlKind::Static;
   w->parent = dlg;
   w->id = item.id;

@@ -1,4 +1,3 @@
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +24,7 @@ ATOM WindowManager::Register(const WNDCLASS& wc) {
 const WindowClass* WindowManager::FindClass(const char* name) const {
   if (!name) return nullptr;
   for (auto& c : classes_)
-    if (strcasecmp(c->name.c_str(), name) == 0) return c.get();
+    if (lstrcmpi(c->name.c_str(), name) == 0) return c.get();
   return nullptr;
 }
 

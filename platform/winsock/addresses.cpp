@@ -17,10 +17,6 @@
 namespace w16::sock {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 void Add(AddressList* out, const HostAddress& a) {
   for (const HostAddress& have : out->addresses)
     if (have.v6 == a.v6 && have.scope == a.scope && std::memcmp(have.bytes, a.bytes, 16) == 0) return;
@@ -113,7 +109,7 @@ bool AddressesFromFile(const std::string& path, const std::string& name, int fam
   const bool read = ForEachFileLine(path, [&](const std::vector<std::string>& w) {
     if (w.size() < 2) return false;
     bool match = false;
-    for (size_t i = 1; i < w.size(); ++i) match = match || SameName(w[i], name);
+    for (size_t i = 1; i < w.size(); ++i) match = match || SameFolded(w[i], name);
     if (!match) return false;
     HostAddress a;
     in_addr four;

@@ -1,6 +1,5 @@
 #include "winsock/nsswitch.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -35,8 +34,7 @@ NssOrder ParseNssOrder(const std::string& text, const std::string& database, boo
       rest = first.substr(colon + 1);
       first.resize(colon);
     }
-    if (first.size() != database.size() || ::strncasecmp(first.c_str(), database.c_str(), first.size()) != 0)
-      return false;
+    if (!SameFolded(first, database)) return false;
     std::vector<Source> sources;
     bool in_action = false;
     auto take = [&](const std::string& word) {

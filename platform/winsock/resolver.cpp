@@ -17,10 +17,6 @@
 namespace w16::sock {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 // "37/tcp" into its port and protocol.
 bool ParsePortProto(const std::string& word, uint16_t* port, std::string* proto) {
   size_t slash = word.find('/');
@@ -108,7 +104,7 @@ bool HostFromFile(const std::string& path, const std::string& name, bool system,
     in_addr addr;
     if (w.size() < 2 || !LineAddress(w[0], system, &addr)) return false;
     bool match = false;
-    for (size_t i = 1; i < w.size(); ++i) match = match || SameName(w[i], name);
+    for (size_t i = 1; i < w.size(); ++i) match = match || SameFolded(w[i], name);
     if (!match) return false;
     if (out->addresses.empty()) {
       out->name = w[1];

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -19,12 +18,19 @@ constexpr size_t kMaxLineBytes = 1024;
 
 bool ReadTextFile(const std::string& path, std::string* text);
 
+// Names in these files (hosts, databases) match without regard to ASCII
+// case only, whatever the locale says of other bytes.
+inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
 // Whether `needle` stands in `hay`, letter case folded when `fold_case`.
 inline bool HoldsText(std::string_view hay, std::string_view needle, bool fold_case) {
   if (!fold_case) return hay.find(needle) != std::string_view::npos;
-  auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
+  auto same = [](char a, char b) { return FoldAscii(a) == FoldAscii(b); };
   return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), same) != hay.end();
 }
 
