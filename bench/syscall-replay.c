@@ -1,7 +1,7 @@
 // The system calls of one command-line TCP query, in the order veskorn makes
 // them (strace of `veskorn 127.0.0.1` on the terminal display), from a C
 // program of a few pages: the standard descriptors checked, the signal
-// set-up and its pipe, the settings file read and checked, the
+// set-up and its eventfd, the settings file read and checked, the
 // executable's path, the log lines, nsswitch.conf and the services file,
 // the socket with its options, the non-blocking connect and its two polls,
 // the reply, the shut-down and drain, the report. Set beside veskorn and the
@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,12 +42,25 @@ static void ReadWhole(const char* path) {
   close(fd);
 }
 
+// open, fstat, one read of a piece (the entry is in the first), close.
+static void ReadPiece(const char* path) {
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0) {
+    char* piece = malloc(5120);
+    if (piece && read(fd, piece, 5120) < 0) exit(1);
+    free(piece);
+  }
+  close(fd);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   for (int fd = 0; fd < 3; ++fd) fcntl(fd, F_GETFD);
   signal(SIGPIPE, SIG_IGN);
-  int stop[2];
-  if (pipe2(stop, O_NONBLOCK | O_CLOEXEC) != 0) return 1;
+  int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stop < 0) return 1;
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
   for (int i = 0; i < 3; ++i) {
     struct sigaction was, now;
@@ -66,7 +80,7 @@ int main(int argc, char** argv) {
   ReadWhole("/etc/nsswitch.conf");
   stat("/var/lib/misc/services.db", &st);
   stat("/var/db/services.db", &st);
-  ReadWhole("/etc/services");
+  ReadPiece("/etc/services");
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return 1;
   int on = 1;
@@ -79,7 +93,7 @@ int main(int argc, char** argv) {
   to.sin_port = htons(37);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   connect(s, (struct sockaddr*)&to, sizeof to);
-  struct pollfd fds[3] = {{-1, 0, 0}, {stop[0], POLLIN, 0}, {s, POLLOUT, 0}};
+  struct pollfd fds[3] = {{-1, 0, 0}, {stop, POLLIN, 0}, {s, POLLOUT, 0}};
   if (poll(fds, 3, 30000) != 1) return 1;
   int error = 0;
   socklen_t size = sizeof error;
