@@ -1,7 +1,6 @@
 // Edit boxes, buttons and statics, and the dialog item functions.
 #include "user/controls.h"
 
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
