@@ -29,28 +29,17 @@ static void Say(const char* line) {
   if (write(1, line, strlen(line)) < 0) exit(1);
 }
 
-// open, fstat, one read of the size it saw and a byte more, close.
-static void ReadWhole(const char* path) {
+// open, fstat, one read, close: of `piece` bytes, or (0) of the size fstat
+// saw and a byte more.
+static void ReadFile(const char* path, size_t piece) {
   int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st;
   if (fstat(fd, &st) == 0) {
-    char* text = malloc((size_t)st.st_size + 1);
-    if (text && read(fd, text, (size_t)st.st_size + 1) < 0) exit(1);
+    size_t size = piece ? piece : (size_t)st.st_size + 1;
+    char* text = malloc(size);
+    if (text && read(fd, text, size) < 0) exit(1);
     free(text);
-  }
-  close(fd);
-}
-
-// open, fstat, one read of a piece (the entry is in the first), close.
-static void ReadPiece(const char* path) {
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0) {
-    char* piece = malloc(5120);
-    if (piece && read(fd, piece, 5120) < 0) exit(1);
-    free(piece);
   }
   close(fd);
 }
@@ -71,16 +60,16 @@ int main(int argc, char** argv) {
   }
   struct stat st;
   stat(argv[1], &st);
-  ReadWhole(argv[1]);
+  ReadFile(argv[1], 0);
   for (int i = 0; i < 5; ++i) stat(argv[1], &st);
   char exe[4096];
   if (readlink("/proc/self/exe", exe, sizeof exe - 1) < 0) return 1;
   Say("Clockwell\n");
   Say("Clockwell - Resolving 127.0.0.1...\n");
-  ReadWhole("/etc/nsswitch.conf");
+  ReadFile("/etc/nsswitch.conf", 0);
   stat("/var/lib/misc/services.db", &st);
   stat("/var/db/services.db", &st);
-  ReadPiece("/etc/services");
+  ReadFile("/etc/services", 5120);  // the entry is in the first piece
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return 1;
   int on = 1;

@@ -1,5 +1,7 @@
 #include "kernel/profile_file.h"
 
+#include "kernel/codepage.h"
+
 namespace w16 {
 
 namespace {
@@ -14,8 +16,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A name or value as a write may use it: up to its first line break.
 std::string_view UpToBreak(std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); }
 
@@ -28,13 +28,6 @@ bool GoodKeyName(std::string_view name) {
 }
 
 }  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
 
 ProfileFile::ProfileFile(std::string_view contents) {
   if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -97,11 +90,11 @@ std::optional<std::string> ProfileFile::Get(std::string_view section, std::strin
   section = Trim(section);
   key = Trim(key);
   for (size_t h = 0; h < lines_.size(); ++h) {
-    if (lines_[h].kind != Kind::Section || !SameName(lines_[h].name, section)) continue;
+    if (lines_[h].kind != Kind::Section || !SameFolded(lines_[h].name, section)) continue;
     size_t end = SectionEnd(h);
     for (size_t i = h + 1; i < end; ++i) {
       const Line& line = lines_[i];
-      if (line.kind != Kind::Key || !SameName(line.name, key)) continue;
+      if (line.kind != Kind::Key || !SameFolded(line.name, key)) continue;
       std::string_view value = std::string_view(line.body).substr(line.value_at);
       value = Trim(value.substr(0, value.find_first_of(std::string_view("\r\0", 2))));
       if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -116,12 +109,12 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
   section = Trim(section);
   std::vector<std::string> keys;
   for (size_t h = 0; h < lines_.size(); ++h) {
-    if (lines_[h].kind != Kind::Section || !SameName(lines_[h].name, section)) continue;
+    if (lines_[h].kind != Kind::Section || !SameFolded(lines_[h].name, section)) continue;
     size_t end = SectionEnd(h);
     for (size_t i = h + 1; i < end; ++i) {
       if (lines_[i].kind != Kind::Key) continue;
       bool seen = false;
-      for (const auto& k : keys) seen = seen || SameName(k, lines_[i].name);
+      for (const auto& k : keys) seen = seen || SameFolded(k, lines_[i].name);
       if (!seen) keys.push_back(lines_[i].name);
     }
   }
@@ -133,7 +126,7 @@ std::vector<std::string> ProfileFile::Sections() const {
   for (const Line& line : lines_) {
     if (line.kind != Kind::Section) continue;
     bool seen = false;
-    for (const auto& s : sections) seen = seen || SameName(s, line.name);
+    for (const auto& s : sections) seen = seen || SameFolded(s, line.name);
     if (!seen) sections.push_back(line.name);
   }
   return sections;
@@ -159,12 +152,12 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
 
   size_t first_header = lines_.size();
   for (size_t h = 0; h < lines_.size(); ++h) {
-    if (lines_[h].kind != Kind::Section || !SameName(lines_[h].name, section)) continue;
+    if (lines_[h].kind != Kind::Section || !SameFolded(lines_[h].name, section)) continue;
     if (first_header == lines_.size()) first_header = h;
     size_t end = SectionEnd(h);
     for (size_t i = h + 1; i < end; ++i) {
       Line& line = lines_[i];
-      if (line.kind != Kind::Key || !SameName(line.name, key)) continue;
+      if (line.kind != Kind::Key || !SameFolded(line.name, key)) continue;
       line.body = line.body.substr(0, line.value_at) + std::string(value);
       return true;
     }
@@ -192,8 +185,8 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
   bool in_section = false;
   std::vector<Line> kept;
   for (Line& line : lines_) {
-    if (line.kind == Kind::Section) in_section = SameName(line.name, section);
-    if (in_section && line.kind == Kind::Key && SameName(line.name, key)) continue;
+    if (line.kind == Kind::Section) in_section = SameFolded(line.name, section);
+    if (in_section && line.kind == Kind::Key && SameFolded(line.name, key)) continue;
     kept.push_back(std::move(line));
   }
   lines_ = std::move(kept);
@@ -206,7 +199,7 @@ bool ProfileFile::DeleteSection(std::string_view section) {
   bool in_section = false;
   std::vector<Line> kept;
   for (Line& line : lines_) {
-    if (line.kind == Kind::Section) in_section = SameName(line.name, section);
+    if (line.kind == Kind::Section) in_section = SameFolded(line.name, section);
     if (!in_section) kept.push_back(std::move(line));
   }
   lines_ = std::move(kept);

@@ -72,7 +72,4 @@ class ProfileFile {
   bool byte_order_mark_ = false;
 };
 
-// Names compare without regard to ASCII case.
-bool SameName(std::string_view a, std::string_view b);
-
 }  // namespace w16

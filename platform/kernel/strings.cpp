@@ -5,14 +5,12 @@
 
 #include <cstring>
 
+#include "kernel/codepage.h"
 #include "w16api.h"
 
 namespace {
 
-unsigned char Fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+unsigned char Fold(char c) { return static_cast<unsigned char>(w16::FoldAscii(c)); }
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 

@@ -9,19 +9,32 @@
 #include <utility>
 
 namespace w16::sock {
+namespace {
 
-bool ReadTextFile(const std::string& path, std::string* text) {
+// The file at `path` open for reading, and the size fstat saw, when it is a
+// regular file; else -1.
+int OpenRegular(const std::string& path, size_t* size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string* text) {
+  size_t size = 0;
+  int fd = OpenRegular(path, &size);
+  if (fd < 0) return false;
   // Straight into the text, no bigger than the file fstat saw and a byte
   // to hear its end: a services file costs no stack and no second copy.
   size_t have = 0;
-  text->assign(std::min(static_cast<size_t>(st.st_size) + 1, kMaxFileBytes), '\0');
+  text->assign(std::min(size + 1, kMaxFileBytes), '\0');
   while (have < kMaxFileBytes) {
     if (have == text->size()) text->resize(std::min(text->size() * 2, kMaxFileBytes));
     size_t asked = text->size() - have;
@@ -31,7 +44,7 @@ bool ReadTextFile(const std::string& path, std::string* text) {
     have += static_cast<size_t>(n);
     // A short read that brings the whole file as fstat saw it is its end:
     // no second read to hear so.
-    if (static_cast<size_t>(n) < asked && have >= static_cast<size_t>(st.st_size)) break;
+    if (static_cast<size_t>(n) < asked && have >= size) break;
   }
   text->resize(have);
   ::close(fd);
@@ -39,15 +52,8 @@ bool ReadTextFile(const std::string& path, std::string* text) {
 }
 
 LineReader::LineReader(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  fd_ = OpenRegular(path, &size_seen_);
   if (fd_ < 0) return;
-  struct stat st;
-  if (::fstat(fd_, &st) < 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
-  size_seen_ = static_cast<size_t>(st.st_size);
   // Room for a line kept whole and a piece after it; never filled first.
   buf_.reset(new char[kMaxLineBytes + kPiece]);
 }

@@ -11,21 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/codepage.h"
+
 namespace w16::sock {
 
 constexpr size_t kMaxFileBytes = 1 << 20;
 constexpr size_t kMaxLineBytes = 1024;
 
 bool ReadTextFile(const std::string& path, std::string* text);
-
-// Names in these files (hosts, databases) match without regard to ASCII
-// case only, whatever the locale says of other bytes.
-inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline bool SameFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
 
 // Whether `needle` stands in `hay`, letter case folded when `fold_case`.
 inline bool HoldsText(std::string_view hay, std::string_view needle, bool fold_case) {
